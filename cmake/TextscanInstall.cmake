@@ -1,0 +1,53 @@
+# Install rules: the header, the library, the demo, a CMake package that
+# gives textscan::textscan, and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+set(TEXTSCAN_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/textscan" CACHE STRING
+  "Where the CMake package files are installed, relative to the prefix")
+set(TEXTSCAN_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
+  "Where textscan.pc is installed, relative to the prefix")
+
+install(TARGETS textscan EXPORT textscan-targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY textscan/include/textscan
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(TEXTSCAN_BUILD_DEMO)
+  install(TARGETS textscan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(EXPORT textscan-targets
+  NAMESPACE textscan::
+  FILE textscan-targets.cmake
+  DESTINATION ${TEXTSCAN_CMAKE_DIR})
+configure_package_config_file(cmake/textscan-config.cmake.in
+  ${PROJECT_BINARY_DIR}/textscan-config.cmake
+  INSTALL_DESTINATION ${TEXTSCAN_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/textscan-config-version.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/textscan-config.cmake
+  ${PROJECT_BINARY_DIR}/textscan-config-version.cmake
+  DESTINATION ${TEXTSCAN_CMAKE_DIR})
+
+# The .pc file finds the prefix from its own place, so it stays right when
+# `cmake --install --prefix` puts the files elsewhere than configured.
+function(textscan_pc_dir out dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(IS_ABSOLUTE "${TEXTSCAN_PKGCONFIG_DIR}")
+  set(TEXTSCAN_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH TEXTSCAN_PC_UP "/root/${TEXTSCAN_PKGCONFIG_DIR}" "/root")
+  set(TEXTSCAN_PC_PREFIX "\${pcfiledir}/${TEXTSCAN_PC_UP}")
+  string(REGEX REPLACE "/$" "" TEXTSCAN_PC_PREFIX "${TEXTSCAN_PC_PREFIX}")
+endif()
+textscan_pc_dir(TEXTSCAN_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+textscan_pc_dir(TEXTSCAN_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+configure_file(cmake/textscan.pc.in ${PROJECT_BINARY_DIR}/textscan.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/textscan.pc DESTINATION ${TEXTSCAN_PKGCONFIG_DIR})

@@ -1,0 +1,33 @@
+# Builds the C example against the installed library with nothing but what
+# `pkg-config --cflags --libs textscan` gives, then runs it.
+#
+#   cmake -DPKG_CONFIG=<path> -DCC=<c compiler> -DPREFIX=<install prefix>
+#         -DLIBDIR=<libdir> -DWORK_DIR=<dir> -P pkg_config.cmake
+set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+execute_process(
+  COMMAND "${PKG_CONFIG}" --cflags --libs textscan
+  OUTPUT_VARIABLE flags ERROR_VARIABLE err RESULT_VARIABLE status
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "pkg-config failed (${status}): ${err}")
+endif()
+message(STATUS "pkg-config --cflags --libs textscan: ${flags}")
+separate_arguments(flags UNIX_COMMAND "${flags}")
+
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(program "${WORK_DIR}/query_c")
+execute_process(
+  COMMAND "${CC}" -std=c99 -Wall -Wextra -Wpedantic -Werror
+    "${CMAKE_CURRENT_LIST_DIR}/query.c" ${flags} -o "${program}"
+  RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "compiling against pkg-config's flags failed")
+endif()
+
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${program}"
+  OUTPUT_VARIABLE out RESULT_VARIABLE status)
+set(expected "name: Jürgen M\nlang: de\n")
+if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "query_c gave status ${status} and output:\n${out}")
+endif()

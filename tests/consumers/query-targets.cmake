@@ -1,0 +1,14 @@
+# The query examples in C99 and C++17 against textscan::textscan, each run as
+# a test that checks its output.
+add_executable(query_c ${CMAKE_CURRENT_LIST_DIR}/query.c)
+set_target_properties(query_c PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+add_executable(query_cxx ${CMAKE_CURRENT_LIST_DIR}/query.cc)
+set_target_properties(query_cxx PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
+
+enable_testing()
+foreach(program query_c query_cxx)
+  target_link_libraries(${program} PRIVATE textscan::textscan)
+  add_test(NAME ${program} COMMAND ${program})
+  set_tests_properties(${program} PROPERTIES
+    PASS_REGULAR_EXPRESSION "^name: Jürgen M\r?\nlang: de\r?\n$")
+endforeach()

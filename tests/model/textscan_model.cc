@@ -1,0 +1,93 @@
+#include "textscan_model.h"
+
+#include <climits>
+
+namespace textscan_model {
+
+char *next_token(char **cursor, char delim) {
+  if (*cursor == nullptr) return nullptr;
+  while (**cursor == ' ') ++*cursor;
+  if (**cursor == '\0') return nullptr;
+  char *token = *cursor;
+  while (**cursor != '\0' && **cursor != delim) ++*cursor;
+  if (**cursor != '\0') {  // stopped on the delimiter
+    **cursor = '\0';
+    ++*cursor;
+  }
+  return token;
+}
+
+char *split_at(char *text, char delim) {
+  if (text == nullptr) return nullptr;
+  for (char *p = text;; ++p) {
+    if (*p == '\0') return nullptr;
+    if (*p == delim) {
+      *p = '\0';
+      return p + 1;
+    }
+  }
+}
+
+char *split_at_unquoted(char *text, char delim) {
+  if (text == nullptr) return nullptr;
+  for (char *p = text;; ++p) {
+    if (*p == '\0') return nullptr;
+    if (*p == delim) {
+      *p = '\0';
+      return p + 1;
+    }
+    if (*p == '"') {
+      ++p;
+      while (*p != '\0' && *p != '"') ++p;
+      if (*p == '\0') return nullptr;
+    }
+  }
+}
+
+int count_char(const char *text, char c) {
+  if (text == nullptr) return 0;
+  int n = 0;
+  for (; *text != '\0'; ++text) {
+    if (*text == c && n < INT_MAX) ++n;
+  }
+  return n;
+}
+
+char hex_pair_value(const char *pair) {
+  int digit[2];
+  for (int i = 0; i < 2; ++i) {
+    // The character as a signed 8-bit value, whatever plain char is.
+    int c = static_cast<unsigned char>(pair[i]) ^ 0x80;
+    c -= 0x80;
+    digit[i] = c < 65 ? c - 48 : (c & 0xDF) - 55;
+  }
+  int v = (16 * digit[0] + digit[1]) % 256;
+  if (v < 0) v += 256;
+  return static_cast<char>(v);
+}
+
+void form_decode(char *text) {
+  if (text == nullptr) return;
+  char *r = text;
+  char *w = text;
+  while (*r != '\0') {
+    if (*r == '+') {
+      *w = ' ';
+    } else if (*r == '%') {
+      if (r[1] == '\0' || r[2] == '\0') {
+        // Fewer than two characters before the end: copy the rest as it is.
+        while (*r != '\0') *w++ = *r++;
+        break;
+      }
+      *w = hex_pair_value(r + 1);
+      r += 2;
+    } else {
+      *w = *r;
+    }
+    ++r;
+    ++w;
+  }
+  *w = '\0';
+}
+
+}  // namespace textscan_model

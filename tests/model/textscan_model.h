@@ -1,0 +1,19 @@
+// The reference model: each routine as the plain byte-by-byte steps that
+// define it, with no shortcut. Tests, fuzzers and benchmarks compare the
+// library against it. It lives in its own translation unit so that it is
+// called the way the library is.
+#ifndef TEXTSCAN_TESTS_MODEL_TEXTSCAN_MODEL_H_
+#define TEXTSCAN_TESTS_MODEL_TEXTSCAN_MODEL_H_
+
+namespace textscan_model {
+
+char *next_token(char **cursor, char delim);
+char *split_at(char *text, char delim);
+char *split_at_unquoted(char *text, char delim);
+int count_char(const char *text, char c);
+char hex_pair_value(const char *pair);
+void form_decode(char *text);
+
+}  // namespace textscan_model
+
+#endif  // TEXTSCAN_TESTS_MODEL_TEXTSCAN_MODEL_H_

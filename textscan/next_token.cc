@@ -1,0 +1,14 @@
+#include <textscan/textscan.h>
+
+char *next_token(char **cursor, char delim) noexcept {
+  char *p = *cursor;
+  if (p == nullptr) return nullptr;
+  while (*p == ' ') ++p;
+  *cursor = p;
+  if (*p == '\0') return nullptr;  // only spaces were left
+  char *token = p;
+  while (*p != '\0' && *p != delim) ++p;
+  if (*p != '\0') *p++ = '\0';
+  *cursor = p;
+  return token;
+}
