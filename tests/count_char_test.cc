@@ -38,8 +38,7 @@ const CountCase kCounts[] = {
 
 TEST(CountChar, CountsUpToTheNul) {
   for (const CountCase &c : kCounts) {
-    SCOPED_TRACE("text \"" + escaped(c.text) + "\", char " +
-                 escaped(std::string_view(&c.c, 1)));
+    SCOPED_TRACE("text \"" + escaped(c.text) + "\", char " + escaped(std::string_view(&c.c, 1)));
     // Fill bytes equal to the counted character would be counted by a scan
     // that runs past the NUL.
     TextBuffer buf(c.text, c.c);

@@ -20,10 +20,9 @@ struct PairCase {
 };
 
 const PairCase kPairs[] = {
-    {"41"sv, 0x41},   {"4a"sv, 0x4A},   {"4A"sv, 0x4A}, {"ff"sv, 0xFF},
-    {"FF"sv, 0xFF},   {"00"sv, 0x00},   {"09"sv, 0x09}, {"a0"sv, 0xA0},
-    {"zz"sv, 0x53},   {"G0"sv, 0x00},   {"@0"sv, 0x00}, {"\xff" "0"sv, 0xF0},
-    {"+1"sv, 0xB1},   {"%4"sv, 0x54},   {"\x80\x80"sv, 0x50},
+    {"41"sv, 0x41}, {"4a"sv, 0x4A},       {"4A"sv, 0x4A}, {"ff"sv, 0xFF}, {"FF"sv, 0xFF},
+    {"00"sv, 0x00}, {"09"sv, 0x09},       {"a0"sv, 0xA0}, {"zz"sv, 0x53}, {"G0"sv, 0x00},
+    {"@0"sv, 0x00}, {"\xff\x30"sv, 0xF0}, {"+1"sv, 0xB1}, {"%4"sv, 0x54}, {"\x80\x80"sv, 0x50},
 };
 
 TEST(HexPairValue, DecodesPairsByTheFormula) {
@@ -64,7 +63,7 @@ const DecodeCase kDecodes[] = {
     {"J%C3%BCrgen+M"sv, "J\xC3\xBCrgen M"sv},
     {"%zz"sv, "\x53"sv},
     {"%G0"sv, "\0"sv},
-    {"%\xff" "0"sv, "\xf0"sv},
+    {"%\xff\x30"sv, "\xf0"sv},
     // Decoded '+' and '%' start nothing.
     {"%2B%25%2541"sv, "+%%41"sv},
     // The two characters after '%' are its pair, whatever they are.

@@ -50,7 +50,7 @@ const WalkCase kWalks[] = {
     {"\ta\tb"sv, '\t', {"", "a", "b"}, "\0a\0b"sv},
     {" x y "sv, '\0', {"x y "}, " x y "sv},
     {"\x80\xff,\xfe"sv, ',', {"\x80\xff", "\xfe"}, "\x80\xff\0\xfe"sv},
-    {"a\xff" "b\xff"sv, '\xff', {"a", "b"}, "a\0b\0"sv},
+    {"a\xff\x62\xff"sv, '\xff', {"a", "b"}, "a\0b\0"sv},
 };
 
 TEST(NextToken, WalksTextToItsEnd) {

@@ -24,9 +24,7 @@ class TextBuffer {
   std::size_t size() const { return size_; }
 
   // Offset of `p` from the start, or -1 for a null pointer.
-  std::ptrdiff_t offset(const char *p) const {
-    return p == nullptr ? -1 : p - bytes_.data();
-  }
+  std::ptrdiff_t offset(const char *p) const { return p == nullptr ? -1 : p - bytes_.data(); }
 
   // The text's bytes up to and including its terminating NUL.
   std::string_view text() const { return {bytes_.data(), size_ + 1}; }

@@ -2,7 +2,10 @@
 # `pkg-config --cflags --libs textscan` gives, then runs it.
 #
 #   cmake -DPKG_CONFIG=<path> -DCC=<c compiler> -DPREFIX=<install prefix>
-#         -DLIBDIR=<libdir> -DWORK_DIR=<dir> -P pkg_config.cmake
+#         -DLIBDIR=<libdir> -DWORK_DIR=<dir> [-DCFLAGS=<flags>] [-DLDFLAGS=<flags>]
+#         -P pkg_config.cmake
+#
+# CFLAGS and LDFLAGS are the build's own (sanitizers, say), not textscan's.
 set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
 execute_process(
   COMMAND "${PKG_CONFIG}" --cflags --libs textscan
@@ -13,11 +16,12 @@ if(NOT status STREQUAL "0")
 endif()
 message(STATUS "pkg-config --cflags --libs textscan: ${flags}")
 separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(build_flags UNIX_COMMAND "${CFLAGS} ${LDFLAGS}")
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(program "${WORK_DIR}/query_c")
 execute_process(
-  COMMAND "${CC}" -std=c99 -Wall -Wextra -Wpedantic -Werror
+  COMMAND "${CC}" ${build_flags} -std=c99 -Wall -Wextra -Wpedantic -Werror
     "${CMAKE_CURRENT_LIST_DIR}/query.c" ${flags} -o "${program}"
   RESULT_VARIABLE status)
 if(NOT status STREQUAL "0")
