@@ -3,7 +3,7 @@
 
 #include <textscan/textscan.h>
 
-int count_char(const char *text, char c) noexcept {
+int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT {
   if (text == nullptr) return 0;
   // A text is shorter than SIZE_MAX, so a size_t count cannot wrap.
   std::size_t n = 0;

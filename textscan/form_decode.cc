@@ -14,14 +14,14 @@ int hex_digit(char ch) {
 
 }  // namespace
 
-char hex_pair_value(const char *pair) noexcept {
+char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT {
   // Conversion to unsigned is modular, so the mask gives the value mod 256
   // also when the sum is negative.
   auto v = static_cast<unsigned>(16 * hex_digit(pair[0]) + hex_digit(pair[1]));
   return static_cast<char>(v & 0xFFu);
 }
 
-void form_decode(char *text) noexcept {
+void form_decode(char *text) TEXTSCAN_NOEXCEPT {
   if (text == nullptr) return;
   const char *r = text;
   char *w = text;

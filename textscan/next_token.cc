@@ -1,6 +1,6 @@
 #include <textscan/textscan.h>
 
-char *next_token(char **cursor, char delim) noexcept {
+char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
   char *p = *cursor;
   if (p == nullptr) return nullptr;
   while (*p == ' ') ++p;

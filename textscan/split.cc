@@ -2,7 +2,7 @@
 
 #include <textscan/textscan.h>
 
-char *split_at(char *text, char delim) noexcept {
+char *split_at(char *text, char delim) TEXTSCAN_NOEXCEPT {
   // strchr() would find the terminating NUL itself; '\0' never cuts.
   if (text == nullptr || delim == '\0') return nullptr;
   char *p = std::strchr(text, delim);
@@ -11,7 +11,7 @@ char *split_at(char *text, char delim) noexcept {
   return p + 1;
 }
 
-char *split_at_unquoted(char *text, char delim) noexcept {
+char *split_at_unquoted(char *text, char delim) TEXTSCAN_NOEXCEPT {
   if (text == nullptr) return nullptr;
   for (char *p = text; *p != '\0'; ++p) {
     if (*p == delim) {

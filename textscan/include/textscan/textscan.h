@@ -31,7 +31,9 @@
 #define TEXTSCAN_API
 #endif
 
-#if defined(__cplusplus) && __cplusplus >= 201103L
+/* MSVC reports __cplusplus as 199711L unless given /Zc:__cplusplus. */
+#if defined(__cplusplus) && \
+    (__cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
 #define TEXTSCAN_NOEXCEPT noexcept
 #else
 #define TEXTSCAN_NOEXCEPT
@@ -127,7 +129,8 @@ TEXTSCAN_API int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT;
  * hex_pair_value()
  *
  * Returns the byte that the two characters at `pair` denote as hexadecimal
- * digits: 16 * digit(pair[0]) + digit(pair[1]), modulo 256. Reads exactly
+ * digits: 16 * digit(pair[0]) + digit(pair[1]), modulo 256, as a `char`
+ * (negative where `char` is signed and the byte is 0x80 or more). Reads exactly
  * two characters (no NUL is needed after them) and writes nothing; `pair`
  * must not be NULL.
  *
@@ -138,8 +141,9 @@ TEXTSCAN_API int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT;
  * characters follow the same arithmetic: 'z' counts 35, '@' and 'G' 16,
  * bytes 0x80 to 0xFF are negative.
  *
- *   hex_pair_value("4a")   // 'J' (0x4A), as "4A"
- *   hex_pair_value("zz")   // 0x53
+ *   hex_pair_value("4a")                  // 'J' (0x4A), as "4A"
+ *   hex_pair_value("zz")                  // 0x53
+ *   (unsigned char)hex_pair_value("ff")   // 0xFF
  */
 TEXTSCAN_API char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT;
 
