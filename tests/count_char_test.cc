@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
 
+#include "guarded_buffer.h"
 #include "text_buffer.h"
 
 namespace {
 
 using namespace std::literals;
 using textscan_test::escaped;
+using textscan_test::GuardedBuffer;
 using textscan_test::TextBuffer;
 
 struct CountCase {
@@ -44,6 +46,8 @@ TEST(CountChar, CountsUpToTheNul) {
     TextBuffer buf(c.text, c.c);
     EXPECT_EQ(count_char(buf.data(), c.c), c.count);
     EXPECT_EQ(buf.text(), std::string(c.text) + '\0');
+    GuardedBuffer guarded(std::string(c.text) + '\0');
+    EXPECT_EQ(count_char(guarded.data(), c.c), c.count);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
 
+#include "guarded_buffer.h"
 #include "model/textscan_model.h"
 #include "text_buffer.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 using namespace std::literals;
 using textscan_test::escaped;
+using textscan_test::GuardedBuffer;
 using textscan_test::TextBuffer;
 
 struct PairCase {
@@ -29,15 +31,18 @@ TEST(HexPairValue, DecodesPairsByTheFormula) {
   for (const PairCase &c : kPairs) {
     SCOPED_TRACE("pair \"" + escaped(c.pair) + "\"");
     // Exactly two characters, with no NUL behind them.
-    char pair[2] = {c.pair[0], c.pair[1]};
-    EXPECT_EQ(static_cast<unsigned char>(hex_pair_value(pair)), c.value);
+    GuardedBuffer pair(c.pair);
+    EXPECT_EQ(static_cast<unsigned char>(hex_pair_value(pair.data())), c.value);
   }
 }
 
 TEST(HexPairValue, AgreesWithTheModelOnEveryPair) {
+  GuardedBuffer guarded("xx");
+  char *pair = guarded.data();
   for (int hi = 0; hi < 256; ++hi) {
     for (int lo = 0; lo < 256; ++lo) {
-      const char pair[2] = {static_cast<char>(hi), static_cast<char>(lo)};
+      pair[0] = static_cast<char>(hi);
+      pair[1] = static_cast<char>(lo);
       ASSERT_EQ(hex_pair_value(pair), textscan_model::hex_pair_value(pair))
           << "pair " << hi << ", " << lo;
     }
@@ -94,6 +99,10 @@ TEST(FormDecode, DecodesInPlace) {
     const std::string old = std::string(c.text) + '\0';
     EXPECT_EQ(escaped(buf.text().substr(out.size())), escaped(old.substr(out.size())));
     EXPECT_TRUE(buf.fill_intact());
+
+    GuardedBuffer guarded(old);
+    form_decode(guarded.data());
+    EXPECT_EQ(escaped(guarded.bytes()), escaped(buf.text()));
   }
 }
 

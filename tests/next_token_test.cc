@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -5,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
 
+#include "guarded_buffer.h"
 #include "text_buffer.h"
 
 namespace {
 
 using namespace std::literals;
 using textscan_test::escaped;
+using textscan_test::GuardedBuffer;
 using textscan_test::TextBuffer;
 
 TEST(NextToken, CutsTheSampleAtTheParenthesis) {
@@ -53,24 +56,46 @@ const WalkCase kWalks[] = {
     {"a\xff\x62\xff"sv, '\xff', {"a", "b"}, "a\0b\0"sv},
 };
 
+// The tokens of a walk to the end of the text at `text`, and the cursor's
+// final offset, checked to stay there on one more call.
+struct Walk {
+  std::vector<std::string> tokens;
+  std::ptrdiff_t end;
+};
+
+Walk walk(char *text, std::size_t size, char delim) {
+  Walk w;
+  char *cursor = text;
+  while (char *token = next_token(&cursor, delim)) {
+    if (w.tokens.size() > size) break;  // a runaway walk
+    w.tokens.emplace_back(token);
+  }
+  w.end = cursor - text;
+  EXPECT_EQ(next_token(&cursor, delim), nullptr);
+  EXPECT_EQ(cursor - text, w.end);
+  return w;
+}
+
 TEST(NextToken, WalksTextToItsEnd) {
   for (const WalkCase &c : kWalks) {
     SCOPED_TRACE("text \"" + escaped(c.text) + "\", delimiter " +
                  escaped(std::string_view(&c.delim, 1)));
+    const std::vector<std::string> tokens(c.tokens.begin(), c.tokens.end());
+    const auto size = static_cast<std::ptrdiff_t>(c.text.size());
+    const std::string after = std::string(c.after) + '\0';
+
     TextBuffer buf(c.text);
-    char *cursor = buf.data();
-    std::vector<std::string> tokens;
-    while (char *token = next_token(&cursor, c.delim)) {
-      ASSERT_LT(tokens.size(), c.text.size() + 1) << "the walk does not end";
-      tokens.emplace_back(token);
-    }
-    EXPECT_EQ(tokens, std::vector<std::string>(c.tokens.begin(), c.tokens.end()));
-    // The cursor rests on the terminating NUL, and stays there.
-    EXPECT_EQ(buf.offset(cursor), static_cast<std::ptrdiff_t>(c.text.size()));
-    EXPECT_EQ(next_token(&cursor, c.delim), nullptr);
-    EXPECT_EQ(buf.offset(cursor), static_cast<std::ptrdiff_t>(c.text.size()));
-    EXPECT_EQ(escaped(buf.text()), escaped(std::string(c.after) + '\0'));
+    Walk w = walk(buf.data(), c.text.size(), c.delim);
+    EXPECT_EQ(w.tokens, tokens);
+    EXPECT_EQ(w.end, size);  // the cursor rests on the terminating NUL
+    EXPECT_EQ(escaped(buf.text()), escaped(after));
     EXPECT_TRUE(buf.fill_intact());
+
+    GuardedBuffer guarded(std::string(c.text) + '\0');
+    w = walk(guarded.data(), c.text.size(), c.delim);
+    EXPECT_EQ(w.tokens, tokens);
+    EXPECT_EQ(w.end, size);
+    EXPECT_EQ(escaped(guarded.bytes()), escaped(after));
   }
 }
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
 
+#include "guarded_buffer.h"
 #include "text_buffer.h"
 
 namespace {
 
 using namespace std::literals;
 using textscan_test::escaped;
+using textscan_test::GuardedBuffer;
 using textscan_test::TextBuffer;
 
 // One cut: where the remainder starts (-1 for a null result), and the buffer
@@ -25,10 +27,15 @@ struct CutCase {
 void check_cut(char *(*cut)(char *, char), const CutCase &c) {
   SCOPED_TRACE("text \"" + escaped(c.text) + "\", delimiter " +
                escaped(std::string_view(&c.delim, 1)));
+  const std::string after = std::string(c.after) + '\0';
   TextBuffer buf(c.text);
   EXPECT_EQ(buf.offset(cut(buf.data(), c.delim)), c.rest);
-  EXPECT_EQ(escaped(buf.text()), escaped(std::string(c.after) + '\0'));
+  EXPECT_EQ(escaped(buf.text()), escaped(after));
   EXPECT_TRUE(buf.fill_intact());
+
+  GuardedBuffer guarded(std::string(c.text) + '\0');
+  EXPECT_EQ(guarded.offset(cut(guarded.data(), c.delim)), c.rest);
+  EXPECT_EQ(escaped(guarded.bytes()), escaped(after));
 }
 
 const CutCase kSplitAt[] = {

@@ -1,0 +1,68 @@
+// Bytes placed so that the last of them is the last byte before an
+// inaccessible page: a routine that reads or writes one byte too far
+// faults. Where there is no mmap, the bytes get an exact-size heap block,
+// which AddressSanitizer guards instead.
+#ifndef TEXTSCAN_TESTS_GUARDED_BUFFER_H_
+#define TEXTSCAN_TESTS_GUARDED_BUFFER_H_
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define TEXTSCAN_TEST_HAVE_MMAP 1
+#endif
+
+namespace textscan_test {
+
+class GuardedBuffer {
+ public:
+  explicit GuardedBuffer(std::string_view bytes) : size_(bytes.size()) {
+#ifdef TEXTSCAN_TEST_HAVE_MMAP
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t open = (size_ + page - 1) / page * page;
+    map_size_ = open + page;
+    void *map =
+        mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::abort();
+    map_ = static_cast<char *>(map);
+    if (mprotect(map_ + open, page, PROT_NONE) != 0) std::abort();
+    data_ = map_ + open - size_;
+#else
+    map_ = static_cast<char *>(std::malloc(size_ == 0 ? 1 : size_));
+    if (map_ == nullptr) std::abort();
+    data_ = map_;
+#endif
+    if (size_ != 0) std::memcpy(data_, bytes.data(), size_);
+  }
+
+  ~GuardedBuffer() {
+#ifdef TEXTSCAN_TEST_HAVE_MMAP
+    munmap(map_, map_size_);
+#else
+    std::free(map_);
+#endif
+  }
+
+  GuardedBuffer(const GuardedBuffer &) = delete;
+  GuardedBuffer &operator=(const GuardedBuffer &) = delete;
+
+  char *data() { return data_; }
+  std::string_view bytes() const { return {data_, size_}; }
+
+  // Offset of `p` from the start, or -1 for a null pointer.
+  std::ptrdiff_t offset(const char *p) const { return p == nullptr ? -1 : p - data_; }
+
+ private:
+  std::size_t size_;
+  std::size_t map_size_ = 0;
+  char *map_ = nullptr;
+  char *data_ = nullptr;
+};
+
+}  // namespace textscan_test
+
+#endif  // TEXTSCAN_TESTS_GUARDED_BUFFER_H_
