@@ -1,12 +1,12 @@
 # Builds the C example against the installed library with nothing but what
 # `pkg-config --cflags --libs textscan` gives, then runs it.
 #
-#   cmake -DPKG_CONFIG=<path> -DCC=<c compiler> -DPREFIX=<install prefix>
-#         -DLIBDIR=<libdir> -DWORK_DIR=<dir> [-DCFLAGS=<flags>] [-DLDFLAGS=<flags>]
+#   cmake -DPKG_CONFIG=<path> -DCC=<c compiler> -DPC_DIR=<folder of textscan.pc>
+#         -DLIB_DIR=<folder of the library> -DWORK_DIR=<dir> [-DCFLAGS=<flags>] [-DLDFLAGS=<flags>]
 #         -P pkg_config.cmake
 #
 # CFLAGS and LDFLAGS are the build's own (sanitizers, say), not textscan's.
-set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "${PC_DIR}")
 execute_process(
   COMMAND "${PKG_CONFIG}" --cflags --libs textscan
   OUTPUT_VARIABLE flags ERROR_VARIABLE err RESULT_VARIABLE status
@@ -29,7 +29,7 @@ if(NOT status STREQUAL "0")
 endif()
 
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${program}"
+  COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${LIB_DIR}" "${program}"
   OUTPUT_VARIABLE out RESULT_VARIABLE status)
 set(expected "name: Jürgen M\nlang: de\n")
 if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
