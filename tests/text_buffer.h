@@ -21,16 +21,12 @@ class TextBuffer {
   }
 
   char *data() { return bytes_.data(); }
-  std::size_t size() const { return size_; }
 
   // Offset of `p` from the start, or -1 for a null pointer.
   std::ptrdiff_t offset(const char *p) const { return p == nullptr ? -1 : p - bytes_.data(); }
 
   // The text's bytes up to and including its terminating NUL.
   std::string_view text() const { return {bytes_.data(), size_ + 1}; }
-
-  // The whole buffer, fill bytes included.
-  const std::vector<char> &bytes() const { return bytes_; }
 
   bool fill_intact() const {
     for (std::size_t i = size_ + 1; i < bytes_.size(); ++i) {
