@@ -1,5 +1,6 @@
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -63,7 +64,10 @@ TEST(CountChar, CountsEveryByteValue) {
 TEST(CountChar, NullTextCountsZero) { EXPECT_EQ(count_char(nullptr, 'a'), 0); }
 
 TEST(CountChar, SaturatesAtIntMax) {
-  if (sizeof(void *) < 8) GTEST_SKIP() << "needs a text longer than INT_MAX";
+  // A 32-bit build cannot even declare an object that large.
+#if PTRDIFF_MAX - 3 < INT_MAX
+  GTEST_SKIP() << "needs a text longer than INT_MAX, more than this build can address";
+#else
   const std::size_t n = std::size_t{INT_MAX} + 2;
   std::unique_ptr<char[]> text(new (std::nothrow) char[n + 1]);
   if (!text) GTEST_SKIP() << "cannot allocate " << n + 1 << " bytes";
@@ -75,6 +79,7 @@ TEST(CountChar, SaturatesAtIntMax) {
   EXPECT_EQ(count_char(text.get(), 'a'), INT_MAX);
   text[4] = 'b';
   EXPECT_EQ(count_char(text.get(), 'a'), INT_MAX - 1);
+#endif
 }
 
 }  // namespace

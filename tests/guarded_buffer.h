@@ -1,7 +1,7 @@
 // Bytes placed so that the last of them is the last byte before an
 // inaccessible page: a routine that reads or writes one byte too far
-// faults. Where there is no mmap, the bytes get an exact-size heap block,
-// which AddressSanitizer guards instead.
+// faults. Where there is neither mmap nor VirtualAlloc, the bytes get an
+// exact-size heap block, which AddressSanitizer guards instead.
 #ifndef TEXTSCAN_TESTS_GUARDED_BUFFER_H_
 #define TEXTSCAN_TESTS_GUARDED_BUFFER_H_
 
@@ -14,6 +14,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #define TEXTSCAN_TEST_HAVE_MMAP 1
+#elif defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#define TEXTSCAN_TEST_HAVE_VIRTUAL_ALLOC 1
 #endif
 
 namespace textscan_test {
@@ -31,6 +40,18 @@ class GuardedBuffer {
     map_ = static_cast<char *>(map);
     if (mprotect(map_ + open, page, PROT_NONE) != 0) std::abort();
     data_ = map_ + open - size_;
+#elif defined(TEXTSCAN_TEST_HAVE_VIRTUAL_ALLOC)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const std::size_t page = info.dwPageSize;
+    const std::size_t open = (size_ + page - 1) / page * page;
+    map_size_ = open + page;
+    void *map = VirtualAlloc(nullptr, map_size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (map == nullptr) std::abort();
+    map_ = static_cast<char *>(map);
+    DWORD old_protection;
+    if (!VirtualProtect(map_ + open, page, PAGE_NOACCESS, &old_protection)) std::abort();
+    data_ = map_ + open - size_;
 #else
     map_ = static_cast<char *>(std::malloc(size_ == 0 ? 1 : size_));
     if (map_ == nullptr) std::abort();
@@ -42,6 +63,8 @@ class GuardedBuffer {
   ~GuardedBuffer() {
 #ifdef TEXTSCAN_TEST_HAVE_MMAP
     munmap(map_, map_size_);
+#elif defined(TEXTSCAN_TEST_HAVE_VIRTUAL_ALLOC)
+    VirtualFree(map_, 0, MEM_RELEASE);
 #else
     std::free(map_);
 #endif
