@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text_buffer.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -78,6 +80,17 @@ class GuardedBuffer {
 
   // Offset of `p` from the start, or -1 for a null pointer.
   std::ptrdiff_t offset(const char *p) const { return p == nullptr ? -1 : p - data_; }
+
+  // Rewrites the whole buffer: `bytes` followed by `tail` fill bytes end at
+  // the guard, and fill bytes stand in front of them. Moving the bytes back
+  // by `tail` changes the alignment of their start while the guard stays.
+  Region place(std::string_view bytes, std::size_t tail, char fill) {
+    if (bytes.size() + tail > size_) std::abort();
+    const std::size_t at = size_ - tail - bytes.size();
+    std::memset(data_, fill, size_);
+    if (!bytes.empty()) std::memcpy(data_ + at, bytes.data(), bytes.size());
+    return {data_, size_, at};
+  }
 
  private:
   std::size_t size_;

@@ -1,140 +1,145 @@
-// The library against the plain reference model on seeded random texts:
-// the same results, the same cursor, the same whole buffer, fill included.
-#include <algorithm>
+// The library against the plain reference model: the same results, the same
+// cursor, the same whole buffer, fill included, on texts at every start
+// alignment modulo 64 and of every length around the block sizes a fast
+// path works in (16, 32, 64 bytes).
 #include <cstddef>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <textscan/textscan.h>
 
-#include "model/textscan_model.h"
+#include "differential.h"
+#include "random_text.h"
 #include "text_buffer.h"
 
 namespace {
 
+using textscan_test::agree;
 using textscan_test::escaped;
+using textscan_test::kRoutines;
+using textscan_test::name;
+using textscan_test::RandomText;
+using textscan_test::Routine;
+using textscan_test::TextBuffer;
 
-class RandomTexts {
- public:
-  explicit RandomTexts(unsigned seed) : rng_(seed) {}
+// What the routine is called with, the text, and where it starts.
+std::string describe(Routine r, const std::string &text, char delim, std::size_t align) {
+  return std::string(name(r)) + " on \"" + escaped(text) + "\" (" + std::to_string(text.size()) +
+         " bytes at " + std::to_string(align) + " mod 64), delimiter " + escaped({&delim, 1});
+}
 
-  // Mostly the characters the routines act on, with runs of one byte.
-  std::string text(std::size_t size) {
-    static const char kAlphabet[] = " ,\"+%%0123456789abcdefABCDEFzG=\t";
-    std::string s;
-    while (s.size() < size) {
-      char ch;
-      switch (pick(8)) {
-        case 0: ch = static_cast<char>(0x80 + pick(0x80)); break;
-        case 1: ch = static_cast<char>(1 + pick(0x7F)); break;
-        default: ch = kAlphabet[pick(sizeof kAlphabet - 1)];
+// The fill bytes tempt a scan that runs past the NUL: the delimiter itself,
+// or an escape for the decoder.
+char fill_for(Routine r, char delim) {
+  if (r == Routine::kFormDecode) return '%';
+  return delim == '\0' ? '"' : delim;
+}
+
+std::string run(Routine r, const std::string &text, char delim, std::size_t align) {
+  TextBuffer buf(text, fill_for(r, delim), align);
+  return agree(r, buf.region(), delim);
+}
+
+// Lengths 0 to 300, and one below, at and above every multiple of 16 up to
+// 4 KiB.
+std::vector<std::size_t> lengths() {
+  std::vector<std::size_t> n;
+  for (std::size_t i = 0; i <= 300; ++i) n.push_back(i);
+  for (std::size_t k = 304; k <= 4096; k += 16) {
+    n.push_back(k - 1);
+    n.push_back(k);
+    n.push_back(k + 1);
+  }
+  return n;
+}
+
+class ModelAgreement : public ::testing::TestWithParam<Routine> {};
+
+// Every length of the list, each at an alignment of its own.
+TEST_P(ModelAgreement, EveryLength) {
+  const Routine r = GetParam();
+  RandomText random(11 + static_cast<unsigned>(r));
+  std::size_t align = 0;
+  for (std::size_t size : lengths()) {
+    for (int round = 0; round < 3; ++round, align = (align + 37) % 64) {
+      const char delim = random.delim();
+      const std::string text = random.text(size, delim);
+      const std::string diff = run(r, text, delim, align);
+      ASSERT_EQ(diff, "") << describe(r, text, delim, align);
+    }
+  }
+}
+
+// Lengths next to one, two, three and four blocks, at every alignment.
+TEST_P(ModelAgreement, BlockLengthsAtEveryAlignment) {
+  const Routine r = GetParam();
+  RandomText random(23 + static_cast<unsigned>(r));
+  for (std::size_t block : {std::size_t{16}, std::size_t{32}, std::size_t{64}}) {
+    for (std::size_t k = 1; k <= 4; ++k) {
+      for (std::size_t size = k * block - 2; size <= k * block + 2; ++size) {
+        for (std::size_t align = 0; align < 64; ++align) {
+          const char delim = random.delim();
+          const std::string text = random.text(size, delim);
+          const std::string diff = run(r, text, delim, align);
+          ASSERT_EQ(diff, "") << describe(r, text, delim, align);
+        }
       }
-      std::size_t run = pick(16) == 0 ? 1 + pick(40) : 1;
-      s.append(std::min(run, size - s.size()), ch);
-    }
-    return s;
-  }
-
-  char delim() {
-    static const char kDelims[] = {',', ' ', '"', '\0', '%', '+', '\xff', '\x80'};
-    if (pick(4) == 0) return static_cast<char>(pick(256));
-    return kDelims[pick(sizeof kDelims)];
-  }
-
-  std::size_t size() {
-    switch (pick(4)) {
-      case 0: return pick(8);
-      case 1: return pick(4096);
-      default: return pick(300);
     }
   }
+}
 
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+// Random lengths up to 4 KiB at random alignments.
+TEST_P(ModelAgreement, RandomTexts) {
+  const Routine r = GetParam();
+  RandomText random(37 + static_cast<unsigned>(r));
+  for (int round = 0; round < 3000; ++round) {
+    const char delim = random.delim();
+    const std::string text = random.text(random.size(), delim);
+    const std::size_t align = random.pick(64);
+    const std::string diff = run(r, text, delim, align);
+    ASSERT_EQ(diff, "") << describe(r, text, delim, align);
   }
+}
 
- private:
-  std::mt19937 rng_;
+// The byte that matters to a routine, and the delimiter it is called with.
+struct Hit {
+  char ch;
+  char delim;
 };
 
-// The text, its NUL, then fill bytes that tempt a scan that runs too far.
-std::vector<char> buffer(const std::string &text, char delim) {
-  std::vector<char> b(text.begin(), text.end());
-  b.push_back('\0');
-  const char fill[] = {delim, '%', '"', ' ', 'a'};
-  for (char f : fill) b.push_back(f);
-  return b;
-}
-
-std::ptrdiff_t offset(const std::vector<char> &b, const char *p) {
-  return p == nullptr ? -1 : p - b.data();
-}
-
-constexpr int kRounds = 3000;
-
-TEST(ModelAgreement, NextTokenWalks) {
-  RandomTexts random(1);
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string text = random.text(random.size());
-    const char delim = random.delim();
-    SCOPED_TRACE("text \"" + escaped(text) + "\", delimiter " + escaped({&delim, 1}));
-    std::vector<char> lib = buffer(text, delim), model = lib;
-    char *lib_cursor = lib.data(), *model_cursor = model.data();
-    for (;;) {
-      char *lib_token = next_token(&lib_cursor, delim);
-      char *model_token = textscan_model::next_token(&model_cursor, delim);
-      ASSERT_EQ(offset(lib, lib_token), offset(model, model_token));
-      ASSERT_EQ(offset(lib, lib_cursor), offset(model, model_cursor));
-      if (lib_token == nullptr) break;
-    }
-    ASSERT_EQ(lib, model);
+std::vector<Hit> hits_for(Routine r) {
+  switch (r) {
+    case Routine::kNextToken: return {{',', ','}, {' ', ' '}, {' ', ','}};
+    case Routine::kSplitAt: return {{',', ','}, {'\xff', '\xff'}};
+    case Routine::kSplitAtUnquoted: return {{',', ','}, {'"', ','}, {'"', '"'}};
+    case Routine::kCountChar: return {{'x', 'x'}, {'\x80', '\x80'}};
+    case Routine::kFormDecode: return {{'%', '\0'}, {'+', '\0'}};
   }
+  return {};
 }
 
-TEST(ModelAgreement, Cuts) {
-  RandomTexts random(2);
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string text = random.text(random.size());
-    const char delim = random.delim();
-    SCOPED_TRACE("text \"" + escaped(text) + "\", delimiter " + escaped({&delim, 1}));
-    {
-      std::vector<char> lib = buffer(text, delim), model = lib;
-      ASSERT_EQ(offset(lib, split_at(lib.data(), delim)),
-                offset(model, textscan_model::split_at(model.data(), delim)));
-      ASSERT_EQ(lib, model);
-    }
-    {
-      std::vector<char> lib = buffer(text, delim), model = lib;
-      ASSERT_EQ(offset(lib, split_at_unquoted(lib.data(), delim)),
-                offset(model, textscan_model::split_at_unquoted(model.data(), delim)));
-      ASSERT_EQ(lib, model);
+// One byte that matters, at every place of a text of ordinary bytes that
+// spans more than two 64-byte blocks, at every alignment: the first hit in each
+// lane of a block and on each side of a block boundary.
+TEST_P(ModelAgreement, OneHitAtEveryPlaceAndAlignment) {
+  const Routine r = GetParam();
+  const std::vector<Hit> hits = hits_for(r);
+  const std::size_t size = 150;
+  for (const Hit &hit : hits) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string text(size, 'a');
+      text[at] = hit.ch;
+      for (std::size_t align = 0; align < 64; ++align) {
+        const std::string diff = run(r, text, hit.delim, align);
+        ASSERT_EQ(diff, "") << describe(r, text, hit.delim, align);
+      }
     }
   }
 }
 
-TEST(ModelAgreement, CountChar) {
-  RandomTexts random(3);
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string text = random.text(random.size());
-    const char c = random.delim();
-    SCOPED_TRACE("text \"" + escaped(text) + "\", char " + escaped({&c, 1}));
-    const std::vector<char> b = buffer(text, c);
-    ASSERT_EQ(count_char(b.data(), c), textscan_model::count_char(b.data(), c));
-  }
-}
-
-TEST(ModelAgreement, FormDecode) {
-  RandomTexts random(4);
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string text = random.text(random.size());
-    SCOPED_TRACE("text \"" + escaped(text) + "\"");
-    std::vector<char> lib = buffer(text, '%'), model = lib;
-    form_decode(lib.data());
-    textscan_model::form_decode(model.data());
-    ASSERT_EQ(lib, model);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Routines, ModelAgreement, ::testing::ValuesIn(kRoutines),
+                         [](const ::testing::TestParamInfo<Routine> &param) {
+                           return std::string(name(param.param));
+                         });
 
 }  // namespace

@@ -1,44 +1,69 @@
-// A text in a buffer of its own, followed by its NUL and a run of fill bytes
-// that no routine may touch.
+// A text in a buffer of its own, at a chosen alignment, between runs of fill
+// bytes that no routine may touch.
 #ifndef TEXTSCAN_TESTS_TEXT_BUFFER_H_
 #define TEXTSCAN_TESTS_TEXT_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace textscan_test {
 
+// A region of `size` bytes at `data`; the text starts `text` bytes in and
+// ends at a NUL inside the region. The routines may rewrite the text up to
+// its NUL and must leave every other byte of the region as it is.
+struct Region {
+  char *data;
+  std::size_t size;
+  std::size_t text;
+};
+
 class TextBuffer {
  public:
-  static constexpr std::size_t kFill = 16;
+  // Fill bytes behind the NUL: more than one 64-byte block, so that a scan
+  // that runs a whole block too far meets them.
+  static constexpr std::size_t kFill = 128;
+  // Fill bytes in front of the text, at least.
+  static constexpr std::size_t kLead = 64;
 
-  explicit TextBuffer(std::string_view text, char fill = '\xA5')
-      : size_(text.size()), fill_(fill), bytes_(text.begin(), text.end()) {
-    bytes_.push_back('\0');
-    bytes_.insert(bytes_.end(), kFill, fill);
+  // The text starts at an address that is `align` modulo 64.
+  explicit TextBuffer(std::string_view text, char fill = '\xA5', std::size_t align = 0)
+      : size_(text.size()), fill_(fill), bytes_(kLead + 63 + text.size() + 1 + kFill, fill) {
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes_.data() + kLead);
+    lead_ = kLead + ((align - at) & 63u);
+    text.copy(bytes_.data() + lead_, size_);
+    bytes_[lead_ + size_] = '\0';
+    bytes_.resize(lead_ + size_ + 1 + kFill);
   }
 
-  char *data() { return bytes_.data(); }
+  char *data() { return bytes_.data() + lead_; }
 
   // Offset of `p` from the start, or -1 for a null pointer.
-  std::ptrdiff_t offset(const char *p) const { return p == nullptr ? -1 : p - bytes_.data(); }
+  std::ptrdiff_t offset(const char *p) const {
+    return p == nullptr ? -1 : p - (bytes_.data() + lead_);
+  }
 
   // The text's bytes up to and including its terminating NUL.
-  std::string_view text() const { return {bytes_.data(), size_ + 1}; }
+  std::string_view text() const { return {bytes_.data() + lead_, size_ + 1}; }
 
+  // The fill bytes in front of the text and behind its NUL are unchanged.
   bool fill_intact() const {
-    for (std::size_t i = size_ + 1; i < bytes_.size(); ++i) {
-      if (bytes_[i] != fill_) return false;
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+      if ((i < lead_ || i > lead_ + size_) && bytes_[i] != fill_) return false;
     }
     return true;
   }
+
+  // The whole buffer, fill included.
+  Region region() { return {bytes_.data(), bytes_.size(), lead_}; }
 
  private:
   std::size_t size_;
   char fill_;
   std::vector<char> bytes_;
+  std::size_t lead_ = 0;
 };
 
 // Printable form of a byte string for failure messages: "a\0b" -> "a\x00b".
