@@ -1,5 +1,7 @@
 #include <textscan/textscan.h>
 
+#include "scan.h"
+
 char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
   char *p = *cursor;
   if (p == nullptr) return nullptr;
@@ -7,7 +9,7 @@ char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
   *cursor = p;
   if (*p == '\0') return nullptr;  // only spaces were left
   char *token = p;
-  while (*p != '\0' && *p != delim) ++p;
+  p = textscan_detail::find_or_end_short(p, delim);
   if (*p != '\0') *p++ = '\0';
   *cursor = p;
   return token;

@@ -1,0 +1,50 @@
+// The byte loops, and the choice among the variants of each scan.
+#include "scan.h"
+
+namespace textscan_detail {
+
+const char *find_either_plain(const char *p, char a, char b) noexcept {
+  while (*p != '\0' && *p != a && *p != b) ++p;
+  return p;
+}
+
+std::size_t count_to_end_plain(const char *p, char c) noexcept {
+  std::size_t n = 0;
+  for (; *p != '\0'; ++p) {
+    if (*p == c) ++n;
+  }
+  return n;
+}
+
+// The variant every machine of this build runs: SSE2 where the compiler
+// targets it, else the byte loop.
+#ifdef TEXTSCAN_SSE2
+#define TEXTSCAN_BASE(name) name##_sse2
+#else
+#define TEXTSCAN_BASE(name) name##_plain
+#endif
+
+#ifdef TEXTSCAN_AVX2
+// The compiler's function multiversioning: the dynamic loader picks the
+// AVX2 version on a processor that has AVX2, once, through an ifunc.
+__attribute__((target("default"))) const char *find_either(const char *p, char a,
+                                                           char b) noexcept {
+  return TEXTSCAN_BASE(find_either)(p, a, b);
+}
+__attribute__((target("avx2"))) const char *find_either(const char *p, char a, char b) noexcept {
+  return find_either_avx2(p, a, b);
+}
+__attribute__((target("default"))) std::size_t count_to_end(const char *p, char c) noexcept {
+  return TEXTSCAN_BASE(count_to_end)(p, c);
+}
+__attribute__((target("avx2"))) std::size_t count_to_end(const char *p, char c) noexcept {
+  return count_to_end_avx2(p, c);
+}
+#else
+const char *find_either(const char *p, char a, char b) noexcept {
+  return TEXTSCAN_BASE(find_either)(p, a, b);
+}
+std::size_t count_to_end(const char *p, char c) noexcept { return TEXTSCAN_BASE(count_to_end)(p, c); }
+#endif
+
+}  // namespace textscan_detail
