@@ -10,14 +10,15 @@ namespace {
 // The digit value of one character of a pair, taken as a signed 8-bit value
 // whatever the signedness of plain char.
 int hex_digit(char ch) {
-  int c = static_cast<unsigned char>(ch);
-  if (c >= 0x80) c -= 0x100;
+  const int c = (static_cast<unsigned char>(ch) ^ 0x80) - 0x80;
   // Below 'A' the digits count from '0'; from 'A' on, the AND folds lower
   // case onto upper case and 'A' counts 10.
   return c < 0x41 ? c - 0x30 : (c & 0xDF) - 0x37;
 }
 
-bool is_plain(char ch) { return ch != '\0' && ch != '+' && ch != '%'; }
+// After this many plain characters in a row, form_decode() takes the rest
+// of the run as a long one.
+constexpr std::size_t kLongRun = 8;
 
 }  // namespace
 
@@ -33,34 +34,41 @@ void form_decode(char *text) TEXTSCAN_NOEXCEPT {
   // Up to the first '+' or '%' the text stays as it is.
   char *r = textscan_detail::find_either_short(text, '+', '%');
   char *w = r;
-  while (*r != '\0') {
-    if (*r == '+') {
-      *w++ = ' ';
-      ++r;
-    } else if (r[1] != '\0' && r[2] != '\0') {
+  // The byte loop. Only the branch on '%' depends on the data: a '+'
+  // becomes a space by a select, not a branch, which matters where escapes
+  // are frequent and no branch on them can be predicted. After kLongRun
+  // characters with no escape the rest of the run is found by the vector
+  // scan and moved in one piece.
+  std::size_t plain = 0;
+  for (;;) {
+    const char ch = *r;
+    if (ch == '%') {
+      if (r[1] == '\0' || r[2] == '\0') {
+        // A truncated escape at the end of the text stays as it is.
+        while (*r != '\0') *w++ = *r++;
+        break;
+      }
       *w++ = hex_pair_value(r + 1);
       r += 3;
-    } else {
-      // A truncated escape at the end of the text stays as it is.
-      while (*r != '\0') *w++ = *r++;
+      plain = 0;
+    } else if (ch == '\0') {
       break;
+    } else {
+      // Arithmetic, so that the compiler makes no branch of it: a '+'
+      // flips to ' ' and resets the count of plain characters.
+      const unsigned is_plus = ch == '+';
+      *w++ = static_cast<char>(ch ^ static_cast<char>(is_plus * ('+' ^ ' ')));
+      ++r;
+      plain = (plain + 1) * (1 - is_plus);
+      if (plain == kLongRun) {
+        const char *end = textscan_detail::find_either(r, '+', '%');
+        const auto rest = static_cast<std::size_t>(end - r);
+        std::memmove(w, r, rest);
+        r += rest;
+        w += rest;
+        plain = 0;
+      }
     }
-    // The plain run up to the next '+', '%' or the end moves down to w. A
-    // short one is copied byte by byte; the rest of a long one is found by
-    // the vector scan and moved in one piece.
-    std::size_t n = 0;
-    while (n < textscan_detail::kPlainRun && is_plain(r[n])) {
-      w[n] = r[n];
-      ++n;
-    }
-    if (n == textscan_detail::kPlainRun) {
-      const char *end = textscan_detail::find_either(r + n, '+', '%');
-      const auto rest = static_cast<std::size_t>(end - (r + n));
-      std::memmove(w + n, r + n, rest);
-      n += rest;
-    }
-    r += n;
-    w += n;
   }
   *w = '\0';
 }

@@ -25,26 +25,33 @@ std::size_t count_to_end_plain(const char *p, char c) noexcept {
 #endif
 
 #ifdef TEXTSCAN_AVX2
-// The compiler's function multiversioning: the dynamic loader picks the
-// AVX2 version on a processor that has AVX2, once, through an ifunc.
-__attribute__((target("default"))) const char *find_either(const char *p, char a,
-                                                           char b) noexcept {
+// The compiler's function multiversioning picks the AVX2 version on a
+// processor that has AVX2, once, when the program is loaded (an ifunc). The
+// versions are called from this file only: the choice is made where the
+// call is compiled, and a call from another file would reach the default.
+namespace {
+__attribute__((target("default"))) const char *best_find_either(const char *p, char a, char b) {
   return TEXTSCAN_BASE(find_either)(p, a, b);
 }
-__attribute__((target("avx2"))) const char *find_either(const char *p, char a, char b) noexcept {
+__attribute__((target("avx2"))) const char *best_find_either(const char *p, char a, char b) {
   return find_either_avx2(p, a, b);
 }
-__attribute__((target("default"))) std::size_t count_to_end(const char *p, char c) noexcept {
+__attribute__((target("default"))) std::size_t best_count_to_end(const char *p, char c) {
   return TEXTSCAN_BASE(count_to_end)(p, c);
 }
-__attribute__((target("avx2"))) std::size_t count_to_end(const char *p, char c) noexcept {
+__attribute__((target("avx2"))) std::size_t best_count_to_end(const char *p, char c) {
   return count_to_end_avx2(p, c);
 }
+}  // namespace
 #else
-const char *find_either(const char *p, char a, char b) noexcept {
-  return TEXTSCAN_BASE(find_either)(p, a, b);
-}
-std::size_t count_to_end(const char *p, char c) noexcept { return TEXTSCAN_BASE(count_to_end)(p, c); }
+#define best_find_either TEXTSCAN_BASE(find_either)
+#define best_count_to_end TEXTSCAN_BASE(count_to_end)
 #endif
+
+const char *find_either(const char *p, char a, char b) noexcept {
+  return best_find_either(p, a, b);
+}
+
+std::size_t count_to_end(const char *p, char c) noexcept { return best_count_to_end(p, c); }
 
 }  // namespace textscan_detail

@@ -1,16 +1,18 @@
+#include <cstring>
+
 #include <textscan/textscan.h>
 
 #include "scan.h"
 
 using textscan_detail::find_either_short;
 using textscan_detail::find_or_end;
-using textscan_detail::find_or_end_short;
 
 char *split_at(char *text, char delim) TEXTSCAN_NOEXCEPT {
-  if (text == nullptr) return nullptr;
-  // With delim '\0' the scan stops on the end, which never cuts.
-  char *p = find_or_end_short(text, delim);
-  if (*p == '\0') return nullptr;
+  // strchr() would find the terminating NUL itself; '\0' never cuts. One
+  // search: the C library's scan is the fastest at every length.
+  if (text == nullptr || delim == '\0') return nullptr;
+  char *p = std::strchr(text, delim);
+  if (p == nullptr) return nullptr;
   *p = '\0';
   return p + 1;
 }
