@@ -18,7 +18,7 @@ int hex_digit(char ch) {
 
 // After this many plain characters in a row, form_decode() takes the rest
 // of the run as a long one.
-constexpr std::size_t kLongRun = 8;
+constexpr std::size_t kLongRun = 12;
 
 }  // namespace
 
@@ -61,11 +61,25 @@ void form_decode(char *text) TEXTSCAN_NOEXCEPT {
       ++r;
       plain = (plain + 1) * (1 - is_plus);
       if (plain == kLongRun) {
-        const char *end = textscan_detail::find_either(r, '+', '%');
-        const auto rest = static_cast<std::size_t>(end - r);
-        std::memmove(w, r, rest);
-        r += rest;
-        w += rest;
+        // Escapes are far apart here: go from one to the next with the
+        // vector scan while that stays so, then back to the byte loop.
+        for (;;) {
+          const char *end = textscan_detail::find_either(r, '+', '%');
+          const auto run = static_cast<std::size_t>(end - r);
+          std::memmove(w, r, run);
+          r += run;
+          w += run;
+          if (*r == '+') {
+            *w++ = ' ';
+            ++r;
+          } else if (*r == '%' && r[1] != '\0' && r[2] != '\0') {
+            *w++ = hex_pair_value(r + 1);
+            r += 3;
+          } else {
+            break;  // the end, or a truncated escape: the byte loop finishes
+          }
+          if (run < kLongRun) break;
+        }
         plain = 0;
       }
     }
