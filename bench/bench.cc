@@ -129,17 +129,23 @@ void set_bytes(benchmark::State &state, std::size_t n) {
                           static_cast<std::int64_t>(n));
 }
 
-// A scan that writes nothing, or one '\0' that `restore` puts back.
+// A scan that writes nothing, or one '\0' that `f` puts back at once. Short
+// texts rotate through copies that fill 4 KiB: a load that reads a byte
+// stored a moment before stalls the processor, which says nothing of the
+// routine, so a copy is read again only long after its last store.
 template <class F>
-Bench scan(std::string text, F f) {
-  return [text = std::move(text), f](benchmark::State &state) mutable {
-    char *p = &text[0];
+Bench scan(const std::string &text, F f) {
+  const std::size_t count = std::max<std::size_t>(1, 4096 / (text.size() + 1));
+  return [texts = std::vector<std::string>(count, text), f](benchmark::State &state) mutable {
+    std::size_t i = 0;
     for (auto _ : state) {
+      char *p = &texts[i][0];
+      if (++i == texts.size()) i = 0;
       benchmark::DoNotOptimize(p);
       benchmark::DoNotOptimize(f(p));
       benchmark::ClobberMemory();
     }
-    set_bytes(state, text.size());
+    set_bytes(state, texts[0].size());
   };
 }
 
@@ -177,7 +183,8 @@ std::vector<Registered> all_benchmarks() {
     const std::string token = one_token(n);
     add("strlen/strlen", n, scan(token, [](char *p) { return std::strlen(p); }));
 
-    add("split_at/textscan", n, scan(token, cut_and_restore([](char *p) { return split_at(p, ','); })));
+    add("split_at/textscan", n,
+        scan(token, cut_and_restore([](char *p) { return split_at(p, ','); })));
     add("split_at/byte loop", n,
         scan(token, cut_and_restore([](char *p) { return textscan_model::split_at(p, ','); })));
     add("split_at/strchr", n, scan(token, [](char *p) { return std::strchr(p, ','); }));
@@ -202,17 +209,17 @@ std::vector<Registered> all_benchmarks() {
     add("split_at_unquoted/textscan", n,
         scan(token, cut_and_restore([](char *p) { return split_at_unquoted(p, ','); })));
     add("split_at_unquoted/byte loop", n, scan(token, cut_and_restore([](char *p) {
-          return textscan_model::split_at_unquoted(p, ',');
-        })));
+                                                 return textscan_model::split_at_unquoted(p, ',');
+                                               })));
     add("split_at_unquoted/strcspn", n,
         scan(token, [](char *p) { return p + std::strcspn(p, ",\""); }));
 
     const std::string section = quoted(n);
     add("split_at_unquoted quoted/textscan", n,
         scan(section, cut_and_restore([](char *p) { return split_at_unquoted(p, ','); })));
-    add("split_at_unquoted quoted/byte loop", n, scan(section, cut_and_restore([](char *p) {
-          return textscan_model::split_at_unquoted(p, ',');
-        })));
+    add("split_at_unquoted quoted/byte loop", n,
+        scan(section,
+             cut_and_restore([](char *p) { return textscan_model::split_at_unquoted(p, ','); })));
 
     const std::string count_text = counted(n);
     add("count_char/textscan", n, scan(count_text, [](char *p) { return count_char(p, ','); }));
@@ -229,7 +236,8 @@ std::vector<Registered> all_benchmarks() {
     // Random escapes need a text the branch predictor cannot learn.
     if (n >= (1 << 20)) {
       for (double share : {0.01, 0.30}) {
-        const std::string name = "form_decode " + std::to_string(static_cast<int>(share * 100)) + "%";
+        const std::string name =
+            "form_decode " + std::to_string(static_cast<int>(share * 100)) + "%";
         const std::string text = encoded(n, share);
         add(name + "/textscan", n, rewrite(text, [](char *p) { form_decode(p); }));
         add(name + "/byte loop", n, rewrite(text, [](char *p) { textscan_model::form_decode(p); }));
@@ -271,7 +279,8 @@ std::vector<Registered> all_benchmarks() {
     add("walk 8-byte tokens/textscan", n, rewrite(eights, next_token_walk));
     add("walk 8-byte tokens/byte loop", n, rewrite(eights, model_walk));
 #ifdef __GLIBC__
-    add("walk 8-byte tokens/strsep", n, rewrite(eights, walk([](char **c) { return strsep(c, ","); })));
+    add("walk 8-byte tokens/strsep", n,
+        rewrite(eights, walk([](char **c) { return strsep(c, ","); })));
 #endif
     add("walk 8-byte tokens/strchr walk", n, rewrite(eights, strchr_walk));
     const std::string ones = tokens(n, 1);
@@ -310,8 +319,7 @@ double median(std::vector<double> v) {
 
 // The median over the repetitions of time(base) / time(lib) * scale: how
 // many times faster the library runs. 0 when either is missing.
-double speedup(const Times &t, const std::string &lib, const std::string &base,
-               double scale = 1) {
+double speedup(const Times &t, const std::string &lib, const std::string &base, double scale = 1) {
   auto a = t.find(lib), b = t.find(base);
   if (a == t.end() || b == t.end()) return 0;
   std::vector<double> r;
@@ -373,19 +381,32 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
     double target;
   };
   const Target targets[] = {
-      {"`split_at`, one 1 MiB token, × `strlen`", "split_at/textscan/1M", "strlen/strlen/1M", 1, false, 0.80},
-      {"`next_token`, one 1 MiB token, × `strlen`", "next_token/textscan/1M", "strlen/strlen/1M", 1, false, 0.80},
-      {"`split_at_unquoted`, 1 MiB without quotes, × `strlen`", "split_at_unquoted/textscan/1M", "strlen/strlen/1M", 1, false, 0.65},
-      {"`split_at_unquoted`, quoted, `,` every 64 B, × byte loop", "split_at_unquoted quoted/textscan/1M", "split_at_unquoted quoted/byte loop/1M", 1, false, 4},
-      {"`count_char`, 1 MiB, × `strlen`", "count_char/textscan/1M", "strlen/strlen/1M", 1, false, 0.65},
-      {"`form_decode`, 1 MiB without escapes, × `strlen`", "form_decode plain/textscan/1M", "strlen/strlen/1M", 1, false, 0.65},
-      {"`form_decode`, 1 MiB random, 1 % escapes, × byte loop", "form_decode 1%/textscan/1M", "form_decode 1%/byte loop/1M", 1, false, 2.5},
-      {"`form_decode`, 1 MiB random, 30 % escapes, × byte loop", "form_decode 30%/textscan/1M", "form_decode 30%/byte loop/1M", 1, false, 1.0},
-      {"`split_at`, 64-byte texts, × `strlen`", "split_at/textscan/64", "strlen/strlen/64", 1, false, 0.5},
-      {"`next_token` walk, 8-byte tokens (1 MiB), × byte loop walk", "walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/byte loop/1M", 1, false, 1.0},
-      {"`next_token` walk, 8-byte tokens (1 MiB), × `strsep` walk", "walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/strsep/1M", 1, false, 1.3},
+      {"`split_at`, one 1 MiB token, × `strlen`", "split_at/textscan/1M", "strlen/strlen/1M", 1,
+       false, 0.80},
+      {"`next_token`, one 1 MiB token, × `strlen`", "next_token/textscan/1M", "strlen/strlen/1M", 1,
+       false, 0.80},
+      {"`split_at_unquoted`, 1 MiB without quotes, × `strlen`", "split_at_unquoted/textscan/1M",
+       "strlen/strlen/1M", 1, false, 0.65},
+      {"`split_at_unquoted`, quoted, `,` every 64 B, × byte loop",
+       "split_at_unquoted quoted/textscan/1M", "split_at_unquoted quoted/byte loop/1M", 1, false,
+       4},
+      {"`count_char`, 1 MiB, × `strlen`", "count_char/textscan/1M", "strlen/strlen/1M", 1, false,
+       0.65},
+      {"`form_decode`, 1 MiB without escapes, × `strlen`", "form_decode plain/textscan/1M",
+       "strlen/strlen/1M", 1, false, 0.65},
+      {"`form_decode`, 1 MiB random, 1 % escapes, × byte loop", "form_decode 1%/textscan/1M",
+       "form_decode 1%/byte loop/1M", 1, false, 2.5},
+      {"`form_decode`, 1 MiB random, 30 % escapes, × byte loop", "form_decode 30%/textscan/1M",
+       "form_decode 30%/byte loop/1M", 1, false, 1.0},
+      {"`split_at`, 64-byte texts, × `strlen`", "split_at/textscan/64", "strlen/strlen/64", 1,
+       false, 0.5},
+      {"`next_token` walk, 8-byte tokens (1 MiB), × byte loop walk",
+       "walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/byte loop/1M", 1, false, 1.0},
+      {"`next_token` walk, 8-byte tokens (1 MiB), × `strsep` walk",
+       "walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/strsep/1M", 1, false, 1.3},
       // time(16M) / (16 time(1M)) is 16 / speedup(16M over 1M scaled).
-      {"walk over 16 MiB of 1-byte tokens ÷ (16 × the walk over 1 MiB)", "walk 1-byte tokens/textscan/16M", "walk 1-byte tokens/textscan/1M", 16, true, 1.25},
+      {"walk over 16 MiB of 1-byte tokens ÷ (16 × the walk over 1 MiB)",
+       "walk 1-byte tokens/textscan/16M", "walk 1-byte tokens/textscan/1M", 16, true, 1.25},
   };
   out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";
   for (const Target &g : targets) {

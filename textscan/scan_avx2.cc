@@ -39,9 +39,7 @@ const char *find_either_avx2(const char *p, char a, char b) noexcept {
   return find_either<Avx2>(p, a, b);
 }
 
-std::size_t count_to_end_avx2(const char *p, char c) noexcept {
-  return count_to_end<Avx2>(p, c);
-}
+std::size_t count_to_end_avx2(const char *p, char c) noexcept { return count_to_end<Avx2>(p, c); }
 
 }  // namespace textscan_detail
 #endif

@@ -61,7 +61,8 @@ struct Block {
   // the lanes: nonzero when the block holds any of them.
   TEXTSCAN_NO_ASAN bool holds(reg x, reg y, reg z) const {
     reg any = V::zero();
-    for (const reg &l : lane) any = V::either(any, V::either(V::eq(l, x), V::either(V::eq(l, y), V::eq(l, z))));
+    for (const reg &l : lane)
+      any = V::either(any, V::either(V::eq(l, x), V::either(V::eq(l, y), V::eq(l, z))));
     return V::bits(any) != 0;
   }
 

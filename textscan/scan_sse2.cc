@@ -37,9 +37,7 @@ const char *find_either_sse2(const char *p, char a, char b) noexcept {
   return find_either<Sse2>(p, a, b);
 }
 
-std::size_t count_to_end_sse2(const char *p, char c) noexcept {
-  return count_to_end<Sse2>(p, c);
-}
+std::size_t count_to_end_sse2(const char *p, char c) noexcept { return count_to_end<Sse2>(p, c); }
 
 }  // namespace textscan_detail
 #endif

@@ -1,0 +1,118 @@
+// Each variant of the library's internal scans (byte loop, SSE2, AVX2, and
+// the one the library picks) against the byte loop or the reference model,
+// at every start offset in a 64-byte block and every length up to a few
+// blocks, with needles planted in front of the text and behind its NUL, and
+// with the NUL as the last byte before an inaccessible page.
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "guarded_buffer.h"
+#include "model/textscan_model.h"
+#include "scan.h"
+
+namespace {
+
+using textscan_test::GuardedBuffer;
+
+struct FindVariant {
+  const char *name;
+  const char *(*find)(const char *, char, char) noexcept;
+  std::size_t (*count)(const char *, char) noexcept;
+};
+
+std::vector<FindVariant> variants() {
+  namespace d = textscan_detail;
+  std::vector<FindVariant> v = {{"picked", d::find_either, d::count_to_end},
+                                {"plain", d::find_either_plain, d::count_to_end_plain}};
+#ifdef TEXTSCAN_SSE2
+  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2});
+#endif
+#ifdef TEXTSCAN_AVX2
+  if (__builtin_cpu_supports("avx2"))
+    v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2});
+#endif
+  return v;
+}
+
+// Random text of the needles 'a', 'b' and other bytes, none of them NUL.
+std::string random_text(std::mt19937 &rng, std::size_t size) {
+  std::string s(size, 'x');
+  const unsigned density = 1 + rng() % 64;  // one needle in `density` bytes
+  for (char &ch : s) {
+    const unsigned r = static_cast<unsigned>(rng());
+    if (r % density == 0) {
+      ch = (r & 256) != 0 ? 'a' : 'b';
+    } else {
+      ch = static_cast<char>(1 + (r >> 9) % 255);
+      if (ch == 'a' || ch == 'b') ch = 'x';
+    }
+  }
+  return s;
+}
+
+constexpr std::size_t kMaxLength = 300;
+
+TEST(FastPath, AgreesAtEveryOffsetAndLength) {
+  std::mt19937 rng(5);
+  // A 64-byte aligned region: the text starts at `offset` in it, behind
+  // needles, and is followed by its NUL and more needles.
+  std::vector<char> region(64 + 64 + kMaxLength + 1 + 128);
+  char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
+  for (const FindVariant &v : variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+      for (std::size_t length = 0; length <= kMaxLength; ++length) {
+        const std::string text = random_text(rng, length);
+        std::memset(region.data(), 'a', region.size());
+        char *p = base + offset;
+        std::memcpy(p, text.c_str(), length + 1);
+        const char *expected = textscan_detail::find_either_plain(p, 'a', 'b');
+        ASSERT_EQ(v.find(p, 'a', 'b'), expected) << "offset " << offset << ", length " << length;
+        ASSERT_EQ(v.find(p, '\0', '\0'), p + length)
+            << "offset " << offset << ", length " << length;
+        ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+            << "offset " << offset << ", length " << length;
+      }
+    }
+  }
+}
+
+TEST(FastPath, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+  std::mt19937 rng(6);
+  for (const FindVariant &v : variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+      for (int round = 0; round < 4; ++round) {
+        // No needle in the first round: every scan runs to the NUL.
+        const std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
+        GuardedBuffer buf(text + '\0');
+        const char *p = buf.data();
+        ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_plain(p, 'a', 'b'))
+            << "length " << length;
+        ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+            << "length " << length;
+      }
+    }
+  }
+}
+
+// Long texts: the byte counters of the vector count are emptied every 63
+// blocks, and every byte of a block can match.
+TEST(FastPath, CountsLongRunsOfMatches) {
+  for (const FindVariant &v : variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t length : {4032u, 4033u, 64u * 64u * 3u + 17u, 100000u}) {
+      std::string text(length, 'a');
+      text[length / 2] = 'b';
+      EXPECT_EQ(v.count(text.c_str(), 'a'), length - 1) << "length " << length;
+      EXPECT_EQ(v.find(text.c_str() + 1, 'b', 'b'), text.c_str() + length / 2);
+    }
+  }
+}
+
+}  // namespace
