@@ -29,7 +29,6 @@ std::size_t count_to_end_plain(const char *p, char c) noexcept {
 // processor that has AVX2, once, when the program is loaded (an ifunc). The
 // versions are called from this file only: the choice is made where the
 // call is compiled, and a call from another file would reach the default.
-namespace {
 __attribute__((target("default"))) const char *best_find_either(const char *p, char a, char b) {
   return TEXTSCAN_BASE(find_either)(p, a, b);
 }
@@ -42,7 +41,6 @@ __attribute__((target("default"))) std::size_t best_count_to_end(const char *p, 
 __attribute__((target("avx2"))) std::size_t best_count_to_end(const char *p, char c) {
   return count_to_end_avx2(p, c);
 }
-}  // namespace
 #else
 #define best_find_either TEXTSCAN_BASE(find_either)
 #define best_count_to_end TEXTSCAN_BASE(count_to_end)
