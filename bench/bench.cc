@@ -298,13 +298,19 @@ using Times = std::map<std::string, std::vector<double>>;
 class Collector : public benchmark::ConsoleReporter {
  public:
   explicit Collector(Times &times) : times_(times) {}
+  // Collects every repetition; the console shows the medians and the other
+  // aggregates where there are repetitions, else the single run.
   void ReportRuns(const std::vector<Run> &runs) override {
+    std::vector<Run> shown;
     for (const Run &run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      times_[run.benchmark_name()].push_back(run.real_accumulated_time /
-                                             static_cast<double>(run.iterations));
+      if (run.run_type == Run::RT_Aggregate) {
+        shown.push_back(run);
+      } else if (!run.error_occurred && run.iterations != 0) {
+        times_[run.benchmark_name()].push_back(run.real_accumulated_time /
+                                               static_cast<double>(run.iterations));
+      }
     }
-    ConsoleReporter::ReportRuns(runs);
+    ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
   }
 
  private:

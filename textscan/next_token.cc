@@ -2,15 +2,35 @@
 
 #include "scan.h"
 
+namespace {
+
+// Cuts the token at the delimiter or NUL at `end` and moves the cursor on.
+char *cut(char **cursor, char *token, char *end) {
+  if (*end != '\0') *end++ = '\0';
+  *cursor = end;
+  return token;
+}
+
+// A token longer than the first characters next_token() looks at: the C
+// library's scan finds its end. A call of its own, so that short tokens
+// take no stack frame.
+TEXTSCAN_NOINLINE char *long_token(char **cursor, char *token, char *rest, char delim) {
+  return cut(cursor, token, const_cast<char *>(textscan_detail::find_or_end(rest, delim)));
+}
+
+}  // namespace
+
 char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
   char *p = *cursor;
   if (p == nullptr) return nullptr;
   while (*p == ' ') ++p;
-  *cursor = p;
-  if (*p == '\0') return nullptr;  // only spaces were left
+  if (*p == '\0') {
+    *cursor = p;  // only spaces were left
+    return nullptr;
+  }
   char *token = p;
-  p = textscan_detail::find_or_end_short(p, delim);
-  if (*p != '\0') *p++ = '\0';
-  *cursor = p;
-  return token;
+  for (std::size_t i = 0; i < textscan_detail::kPlainRun; ++i, ++p) {
+    if (*p == '\0' || *p == delim) return cut(cursor, token, p);
+  }
+  return long_token(cursor, token, p, delim);
 }

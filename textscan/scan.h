@@ -16,6 +16,14 @@
 #define TEXTSCAN_SSE2 1
 #endif
 
+#if defined(__GNUC__)
+#define TEXTSCAN_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define TEXTSCAN_NOINLINE __declspec(noinline)
+#else
+#define TEXTSCAN_NOINLINE
+#endif
+
 namespace textscan_detail {
 
 // How many characters the routines look at one by one before they hand the
@@ -58,15 +66,7 @@ inline const char *find_or_end(const char *p, char c) noexcept {
 #endif
 }
 
-// As find_or_end() and find_either(), looking at the first kPlainRun
-// characters one by one.
-inline char *find_or_end_short(char *p, char c) noexcept {
-  for (std::size_t i = 0; i < kPlainRun; ++i, ++p) {
-    if (*p == '\0' || *p == c) return p;
-  }
-  return const_cast<char *>(find_or_end(p, c));
-}
-
+// As find_either(), looking at the first kPlainRun characters one by one.
 inline char *find_either_short(char *p, char a, char b) noexcept {
   for (std::size_t i = 0; i < kPlainRun; ++i, ++p) {
     if (*p == '\0' || *p == a || *p == b) return p;
