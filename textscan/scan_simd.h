@@ -44,9 +44,6 @@ inline unsigned offset_in_block(const char *p) {
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % kBlock);
 }
 
-// The bits below the lowest set bit of m (all of them when m is 0).
-inline std::uint64_t below_lowest(std::uint64_t m) { return (m & (0 - m)) - 1; }
-
 template <class V>
 struct Block {
   using reg = typename V::reg;
@@ -123,7 +120,11 @@ TEXTSCAN_NO_ASAN std::size_t count_to_end(const char *p, char c) {
     }
     n += V::sum(counts);
   }
-  return n + static_cast<std::size_t>(__builtin_popcountll(hits & below_lowest(nuls)));
+  // The matches in front of the NUL. Shifting the others out, rather than
+  // masking them, leaves a count that no byte behind the NUL has touched,
+  // also for a checker such as valgrind that tracks the bits.
+  const unsigned end = static_cast<unsigned>(__builtin_ctzll(nuls));
+  return n + static_cast<std::size_t>(__builtin_popcountll(hits << (63 - end) << 1));
 }
 
 }  // namespace
