@@ -24,7 +24,18 @@ std::size_t count_to_end_plain(const char *p, char c) noexcept {
 #define TEXTSCAN_BASE(name) name##_plain
 #endif
 
-#ifdef TEXTSCAN_AVX2
+// An ifunc's resolver runs while the program is being relocated, before
+// ThreadSanitizer's or MemorySanitizer's runtime is ready for the calls
+// their instrumentation adds to it; such builds take the default variant.
+#if defined(__SANITIZE_THREAD__)
+#define TEXTSCAN_NO_IFUNC 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TEXTSCAN_NO_IFUNC 1
+#endif
+#endif
+
+#if defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_NO_IFUNC)
 // The compiler's function multiversioning picks the AVX2 version on a
 // processor that has AVX2, once, when the program is loaded (an ifunc). The
 // versions are called from this file only: the choice is made where the
