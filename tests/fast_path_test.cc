@@ -4,6 +4,7 @@
 // blocks, with needles planted in front of the text and behind its NUL, and
 // with the NUL as the last byte before an inaccessible page.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
