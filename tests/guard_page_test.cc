@@ -6,6 +6,7 @@
 // the model, the fill bytes included. Without mmap the buffer is an
 // exact-size heap block, whose end AddressSanitizer guards instead.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,34 @@ TEST(GuardPage, EveryRoutineEveryLengthEveryAlignment) {
                               << "\", delimiter " << escaped({&t.delim, 1}) << ", " << tail
                               << " fill bytes before the page";
         }
+      }
+    }
+  }
+}
+
+// Texts in exact-size heap blocks, with the blocks beside them freed: the
+// block reads of the fast paths take in bytes of those neighbours, which a
+// sanitizer build must not report as a use of freed or foreign memory, and
+// which must decide nothing.
+TEST(GuardPage, HeapTextsBesideFreedBlocks) {
+  constexpr std::size_t kBlocks = 64;
+  RandomText random(6);
+  for (std::size_t size = 0; size <= 100; ++size) {
+    for (Routine r : kRoutines) {
+      const char delim = r == Routine::kFormDecode ? '\0' : random.delim();
+      std::vector<std::unique_ptr<char[]>> blocks;
+      std::vector<std::string> texts;
+      for (std::size_t i = 0; i < kBlocks; ++i) {
+        texts.push_back(random.text(size, delim));
+        blocks.emplace_back(new char[size + 1]);
+        texts.back().copy(blocks.back().get(), size);
+        blocks.back()[size] = '\0';
+      }
+      for (std::size_t i = 0; i < kBlocks; i += 2) blocks[i].reset();
+      for (std::size_t i = 1; i < kBlocks; i += 2) {
+        const std::string diff = agree(r, Region{blocks[i].get(), size + 1, 0}, delim);
+        ASSERT_EQ(diff, "") << name(r) << ": \"" << escaped(texts[i]) << "\", delimiter "
+                            << escaped({&delim, 1});
       }
     }
   }

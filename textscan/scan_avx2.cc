@@ -14,19 +14,19 @@ namespace {
 struct Avx2 {
   using reg = __m256i;
   static constexpr std::size_t kWidth = 32;
-  TEXTSCAN_NO_ASAN static reg load(const char *p) {
+  TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
     return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
   }
-  TEXTSCAN_NO_ASAN static reg zero() { return _mm256_setzero_si256(); }
-  TEXTSCAN_NO_ASAN static reg splat(char c) { return _mm256_set1_epi8(c); }
-  TEXTSCAN_NO_ASAN static reg eq(reg a, reg b) { return _mm256_cmpeq_epi8(a, b); }
-  TEXTSCAN_NO_ASAN static reg either(reg a, reg b) { return _mm256_or_si256(a, b); }
-  TEXTSCAN_NO_ASAN static reg sub(reg a, reg b) { return _mm256_sub_epi8(a, b); }
-  TEXTSCAN_NO_ASAN static std::uint32_t bits(reg a) {
+  TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm256_setzero_si256(); }
+  TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm256_set1_epi8(c); }
+  TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return _mm256_cmpeq_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg either(reg a, reg b) { return _mm256_or_si256(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return _mm256_sub_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static std::uint32_t bits(reg a) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(a));
   }
   // The sum of the 32 bytes, taken as unsigned.
-  TEXTSCAN_NO_ASAN static std::size_t sum(reg a) {
+  TEXTSCAN_UNCHECKED_READS static std::size_t sum(reg a) {
     alignas(32) std::uint64_t quarters[4];
     _mm256_store_si256(reinterpret_cast<__m256i *>(quarters), _mm256_sad_epu8(a, zero()));
     return static_cast<std::size_t>(quarters[0] + quarters[1] + quarters[2] + quarters[3]);

@@ -9,25 +9,33 @@
 // never straddles a page, and each block read holds at least one character
 // of the text, so no load touches a page the text does not touch. The loads
 // do read bytes in front of the text and behind its NUL, in the same block;
-// their bits are masked off and never decide anything. AddressSanitizer
-// would report those bytes as overflows of neighbouring objects, so these
-// functions, and nothing else in the library, are built without its checks;
-// the guard-page tests check them instead.
+// their bits are masked off and never decide anything. The sanitizers that
+// check every load would report those bytes: AddressSanitizer as overflows
+// of neighbouring objects, ThreadSanitizer as uses of a neighbour that was
+// freed, MemorySanitizer as uninitialised. So these functions, and nothing
+// else in the library, are built without those checks; the guard-page tests
+// check their reads instead. (ThreadSanitizer then also misses a race on the
+// bytes they read; the scalar code around them is still checked.)
 #ifndef TEXTSCAN_SCAN_SIMD_H_
 #define TEXTSCAN_SCAN_SIMD_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TEXTSCAN_NO_ASAN __attribute__((no_sanitize_address))
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TEXTSCAN_NO_ASAN __attribute__((no_sanitize_address))
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize("address", "thread", "memory")))
 #endif
 #endif
-#ifndef TEXTSCAN_NO_ASAN
-#define TEXTSCAN_NO_ASAN
+#if !defined(TEXTSCAN_UNCHECKED_READS) && defined(__SANITIZE_ADDRESS__)
+#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize_address))
+#endif
+#if !defined(TEXTSCAN_UNCHECKED_READS) && defined(__SANITIZE_THREAD__)
+#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize_thread))
+#endif
+#ifndef TEXTSCAN_UNCHECKED_READS
+#define TEXTSCAN_UNCHECKED_READS
 #endif
 
 namespace textscan_detail {
@@ -50,13 +58,13 @@ struct Block {
   static constexpr std::size_t kLanes = kBlock / V::kWidth;
   reg lane[kLanes];
 
-  TEXTSCAN_NO_ASAN explicit Block(const char *block) {
+  TEXTSCAN_UNCHECKED_READS explicit Block(const char *block) {
     for (std::size_t i = 0; i < kLanes; ++i) lane[i] = V::load(block + i * V::kWidth);
   }
 
   // Byte i is all ones where byte i of a lane equals x, y or z, OR-ed over
   // the lanes: nonzero when the block holds any of them.
-  TEXTSCAN_NO_ASAN bool holds(reg x, reg y, reg z) const {
+  TEXTSCAN_UNCHECKED_READS bool holds(reg x, reg y, reg z) const {
     reg any = V::zero();
     for (const reg &l : lane)
       any = V::either(any, V::either(V::eq(l, x), V::either(V::eq(l, y), V::eq(l, z))));
@@ -64,7 +72,7 @@ struct Block {
   }
 
   // Bit i set where byte i of the block equals x, y or z.
-  TEXTSCAN_NO_ASAN std::uint64_t mask(reg x, reg y, reg z) const {
+  TEXTSCAN_UNCHECKED_READS std::uint64_t mask(reg x, reg y, reg z) const {
     std::uint64_t m = 0;
     for (std::size_t i = 0; i < kLanes; ++i) {
       const reg hit = V::either(V::eq(lane[i], x), V::either(V::eq(lane[i], y), V::eq(lane[i], z)));
@@ -75,7 +83,7 @@ struct Block {
 };
 
 template <class V>
-TEXTSCAN_NO_ASAN const char *find_either(const char *p, char a, char b) {
+TEXTSCAN_UNCHECKED_READS const char *find_either(const char *p, char a, char b) {
   using reg = typename V::reg;
   const reg va = V::splat(a), vb = V::splat(b), nul = V::zero();
   const char *block = block_of(p);
@@ -90,7 +98,7 @@ TEXTSCAN_NO_ASAN const char *find_either(const char *p, char a, char b) {
 }
 
 template <class V>
-TEXTSCAN_NO_ASAN std::size_t count_to_end(const char *p, char c) {
+TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
   using reg = typename V::reg;
   const reg vc = V::splat(c), nul = V::zero();
   const char *block = block_of(p);

@@ -12,19 +12,19 @@ namespace {
 struct Sse2 {
   using reg = __m128i;
   static constexpr std::size_t kWidth = 16;
-  TEXTSCAN_NO_ASAN static reg load(const char *p) {
+  TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
     return _mm_load_si128(reinterpret_cast<const __m128i *>(p));
   }
-  TEXTSCAN_NO_ASAN static reg zero() { return _mm_setzero_si128(); }
-  TEXTSCAN_NO_ASAN static reg splat(char c) { return _mm_set1_epi8(c); }
-  TEXTSCAN_NO_ASAN static reg eq(reg a, reg b) { return _mm_cmpeq_epi8(a, b); }
-  TEXTSCAN_NO_ASAN static reg either(reg a, reg b) { return _mm_or_si128(a, b); }
-  TEXTSCAN_NO_ASAN static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
-  TEXTSCAN_NO_ASAN static std::uint32_t bits(reg a) {
+  TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm_setzero_si128(); }
+  TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm_set1_epi8(c); }
+  TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return _mm_cmpeq_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg either(reg a, reg b) { return _mm_or_si128(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static std::uint32_t bits(reg a) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
   }
   // The sum of the 16 bytes, taken as unsigned.
-  TEXTSCAN_NO_ASAN static std::size_t sum(reg a) {
+  TEXTSCAN_UNCHECKED_READS static std::size_t sum(reg a) {
     alignas(16) std::uint64_t halves[2];
     _mm_store_si128(reinterpret_cast<__m128i *>(halves), _mm_sad_epu8(a, zero()));
     return static_cast<std::size_t>(halves[0] + halves[1]);
