@@ -24,33 +24,37 @@ struct FindVariant {
   const char *name;
   const char *(*find)(const char *, char, char) noexcept;
   std::size_t (*count)(const char *, char) noexcept;
+  const char *(*unquoted)(const char *, char) noexcept;
 };
 
 std::vector<FindVariant> variants() {
   namespace d = textscan_detail;
-  std::vector<FindVariant> v = {{"picked", d::find_either, d::count_to_end},
-                                {"plain", d::find_either_plain, d::count_to_end_plain}};
+  std::vector<FindVariant> v = {
+      {"picked", d::find_either, d::count_to_end, d::find_unquoted},
+      {"plain", d::find_either_plain, d::count_to_end_plain, d::find_unquoted_plain}};
 #ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2});
+  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::find_unquoted_sse2});
 #endif
 #ifdef TEXTSCAN_AVX2
-  if (__builtin_cpu_supports("avx2"))
-    v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2});
+  if (d::cpu_runs_avx2())
+    v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2, d::find_unquoted_avx2});
 #endif
   return v;
 }
 
-// Random text of the needles 'a', 'b' and other bytes, none of them NUL.
+// Random text of the needles 'a', 'b', '"' and other bytes, none of them
+// NUL. The density of needles varies from text to text, so that some hold
+// a quote at every other byte and some none at all.
 std::string random_text(std::mt19937 &rng, std::size_t size) {
   std::string s(size, 'x');
   const unsigned density = 1 + rng() % 64;  // one needle in `density` bytes
   for (char &ch : s) {
     const unsigned r = static_cast<unsigned>(rng());
     if (r % density == 0) {
-      ch = (r & 256) != 0 ? 'a' : 'b';
+      ch = "ab\""[(r >> 8) % 3];
     } else {
-      ch = static_cast<char>(1 + (r >> 9) % 255);
-      if (ch == 'a' || ch == 'b') ch = 'x';
+      ch = static_cast<char>(1 + (r >> 10) % 255);
+      if (ch == 'a' || ch == 'b' || ch == '"') ch = 'x';
     }
   }
   return s;
@@ -78,6 +82,8 @@ TEST(FastPath, AgreesAtEveryOffsetAndLength) {
             << "offset " << offset << ", length " << length;
         ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
             << "offset " << offset << ", length " << length;
+        ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+            << "offset " << offset << ", length " << length;
       }
     }
   }
@@ -96,6 +102,8 @@ TEST(FastPath, StopsAtTheLastByteBeforeAnInaccessiblePage) {
         ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_plain(p, 'a', 'b'))
             << "length " << length;
         ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+            << "length " << length;
+        ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
             << "length " << length;
       }
     }

@@ -32,7 +32,7 @@ char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT {
 void form_decode(char *text) TEXTSCAN_NOEXCEPT {
   if (text == nullptr) return;
   // Up to the first '+' or '%' the text stays as it is.
-  char *r = textscan_detail::find_either_short(text, '+', '%');
+  char *r = const_cast<char *>(textscan_detail::find_either(text, '+', '%'));
   char *w = r;
   // The byte loop. Only the branch on '%' depends on the data: a '+'
   // becomes a space by a select, not a branch, which matters where escapes

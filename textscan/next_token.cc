@@ -11,11 +11,10 @@ char *cut(char **cursor, char *token, char *end) {
   return token;
 }
 
-// A token longer than the first characters next_token() looks at: the C
-// library's scan finds its end. A call of its own, so that short tokens
-// take no stack frame.
-TEXTSCAN_NOINLINE char *long_token(char **cursor, char *token, char *rest, char delim) {
-  return cut(cursor, token, const_cast<char *>(textscan_detail::find_or_end(rest, delim)));
+// A token that the first look did not end: the C library's scan finds its
+// end. A call of its own, so that short tokens take no stack frame.
+TEXTSCAN_NOINLINE char *long_token(char **cursor, char *token, char delim) {
+  return cut(cursor, token, const_cast<char *>(textscan_detail::find_or_end(token, delim)));
 }
 
 }  // namespace
@@ -28,9 +27,7 @@ char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
     *cursor = p;  // only spaces were left
     return nullptr;
   }
-  char *token = p;
-  for (std::size_t i = 0; i < textscan_detail::kPlainRun; ++i, ++p) {
-    if (*p == '\0' || *p == delim) return cut(cursor, token, p);
-  }
-  return long_token(cursor, token, p, delim);
+  const char *end = textscan_detail::find_or_end_near(p, delim);
+  if (end == nullptr) return long_token(cursor, p, delim);
+  return cut(cursor, p, const_cast<char *>(end));
 }

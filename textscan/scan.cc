@@ -16,17 +16,29 @@ std::size_t count_to_end_plain(const char *p, char c) noexcept {
   return n;
 }
 
-// The variant every machine of this build runs: SSE2 where the compiler
-// targets it, else the byte loop.
-#ifdef TEXTSCAN_SSE2
-#define TEXTSCAN_BASE(name) name##_sse2
-#else
-#define TEXTSCAN_BASE(name) name##_plain
+const char *find_unquoted_plain(const char *p, char delim) noexcept {
+  for (;; ++p) {
+    if (*p == '\0' || *p == delim) return p;
+    if (*p == '"') {
+      ++p;
+      while (*p != '\0' && *p != '"') ++p;
+      if (*p == '\0') return p;
+    }
+  }
+}
+
+#ifdef TEXTSCAN_AVX2
+bool cpu_runs_avx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+}
 #endif
 
 // An ifunc's resolver runs while the program is being relocated, before
 // ThreadSanitizer's or MemorySanitizer's runtime is ready for the calls
-// their instrumentation adds to it; such builds take the default variant.
+// their instrumentation adds to it; such builds take the variant that
+// every processor of the build runs.
 #if defined(__SANITIZE_THREAD__)
 #define TEXTSCAN_NO_IFUNC 1
 #elif defined(__has_feature)
@@ -35,32 +47,67 @@ std::size_t count_to_end_plain(const char *p, char c) noexcept {
 #endif
 #endif
 
-#if defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_NO_IFUNC)
-// The compiler's function multiversioning picks the AVX2 version on a
-// processor that has AVX2, once, when the program is loaded (an ifunc). The
-// versions are called from this file only: the choice is made where the
-// call is compiled, and a call from another file would reach the default.
-__attribute__((target("default"))) const char *best_find_either(const char *p, char a, char b) {
-  return TEXTSCAN_BASE(find_either)(p, a, b);
-}
-__attribute__((target("avx2"))) const char *best_find_either(const char *p, char a, char b) {
-  return find_either_avx2(p, a, b);
-}
-__attribute__((target("default"))) std::size_t best_count_to_end(const char *p, char c) {
-  return TEXTSCAN_BASE(count_to_end)(p, c);
-}
-__attribute__((target("avx2"))) std::size_t best_count_to_end(const char *p, char c) {
-  return count_to_end_avx2(p, c);
-}
-#else
-#define best_find_either TEXTSCAN_BASE(find_either)
-#define best_count_to_end TEXTSCAN_BASE(count_to_end)
+// The variants of the scans, by instruction set: constants, so that a
+// call through them is a direct call and no table of pointers is stored.
+struct PlainScans {
+  static constexpr auto find_either = find_either_plain;
+  static constexpr auto count_to_end = count_to_end_plain;
+  static constexpr auto find_unquoted = find_unquoted_plain;
+};
+#ifdef TEXTSCAN_SSE2
+struct Sse2Scans {
+  static constexpr auto find_either = find_either_sse2;
+  static constexpr auto count_to_end = count_to_end_sse2;
+  static constexpr auto find_unquoted = find_unquoted_sse2;
+};
+#endif
+#ifdef TEXTSCAN_AVX2
+struct Avx2Scans {
+  static constexpr auto find_either = find_either_avx2;
+  static constexpr auto count_to_end = count_to_end_avx2;
+  static constexpr auto find_unquoted = find_unquoted_avx2;
+};
 #endif
 
-const char *find_either(const char *p, char a, char b) noexcept {
-  return best_find_either(p, a, b);
+// The variants that every processor this build targets runs.
+#ifdef TEXTSCAN_SSE2
+using EveryCpuScans = Sse2Scans;
+#else
+using EveryCpuScans = PlainScans;
+#endif
+
+#if defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_NO_IFUNC)
+// The resolvers, which the ifunc attributes name by their symbols, hence
+// C linkage.
+extern "C" {
+static auto textscan_resolve_find_either() {
+  return cpu_runs_avx2() ? Avx2Scans::find_either : EveryCpuScans::find_either;
+}
+static auto textscan_resolve_count_to_end() {
+  return cpu_runs_avx2() ? Avx2Scans::count_to_end : EveryCpuScans::count_to_end;
+}
+static auto textscan_resolve_find_unquoted() {
+  return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
+}
 }
 
-std::size_t count_to_end(const char *p, char c) noexcept { return best_count_to_end(p, c); }
+const char *find_either(const char *p, char a, char b) noexcept
+    __attribute__((ifunc("textscan_resolve_find_either")));
+std::size_t count_to_end(const char *p, char c) noexcept
+    __attribute__((ifunc("textscan_resolve_count_to_end")));
+const char *find_unquoted(const char *p, char delim) noexcept
+    __attribute__((ifunc("textscan_resolve_find_unquoted")));
+
+#else
+
+const char *find_either(const char *p, char a, char b) noexcept {
+  return EveryCpuScans::find_either(p, a, b);
+}
+std::size_t count_to_end(const char *p, char c) noexcept { return EveryCpuScans::count_to_end(p, c); }
+const char *find_unquoted(const char *p, char delim) noexcept {
+  return EveryCpuScans::find_unquoted(p, delim);
+}
+
+#endif
 
 }  // namespace textscan_detail

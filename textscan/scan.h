@@ -1,19 +1,50 @@
-// The scans the routines share: find the first of one or two characters or
-// the end of the text, and count a character up to the end. Each comes as a
-// plain byte loop, which every platform can use, and where the compiler
-// allows as aligned vector scans (scan_sse2.cc, scan_avx2.cc), chosen when
-// the library is built or, for AVX2, by the compiler's function
-// multiversioning when it is loaded. Nothing here keeps state of its own.
+// The scans the routines share. Each comes as a plain byte loop, which every
+// platform can use, and where the compiler allows as vector scans over
+// SSE2 (scan_sse2.cc) and AVX2 (scan_avx2.cc), written once in scan_simd.h.
+//
+// How a variant is chosen. The plain name of each scan (find_either(),
+// count_to_end(), find_unquoted()) is the one the routines call. On x86
+// with glibc it is an ifunc: its resolver in scan.cc runs once, while the
+// library is loaded, reads the processor's features from the compiler's
+// runtime (__builtin_cpu_supports) and binds the name to the AVX2 variant
+// or to the SSE2 one. Elsewhere the name is a plain function that calls
+// the SSE2 variant where the compiler targets SSE2 and the byte loop
+// otherwise (TEXTSCAN_PORTABLE forces the byte loops). Every name is
+// hidden: the shared library exports the six routines and nothing else,
+// and its own calls go straight to the scans.
+//
+// The vector variants read whole vectors around the text, which the
+// sanitizers that check every load would report (scan_simd.h says why the
+// reads are safe). Such a function carries TEXTSCAN_UNCHECKED_READS, and so
+// must every helper it calls: the compilers do not inline a function whose
+// sanitizer attributes differ from its caller's, and a helper left out of
+// line is both slow and checked.
 #ifndef TEXTSCAN_SCAN_H_
 #define TEXTSCAN_SCAN_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-// TEXTSCAN_PORTABLE (a build option) keeps the library on the byte loops
-// and the standard C library, as on a platform without SSE2.
 #if !defined(TEXTSCAN_PORTABLE) && defined(__SSE2__) && defined(__GNUC__)
 #define TEXTSCAN_SSE2 1
+#include <emmintrin.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize("address", "thread", "memory")))
+#endif
+#endif
+#if !defined(TEXTSCAN_UNCHECKED_READS) && defined(__SANITIZE_ADDRESS__)
+#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize_address))
+#endif
+#if !defined(TEXTSCAN_UNCHECKED_READS) && defined(__SANITIZE_THREAD__)
+#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize_thread))
+#endif
+#ifndef TEXTSCAN_UNCHECKED_READS
+#define TEXTSCAN_UNCHECKED_READS
 #endif
 
 #if defined(__GNUC__)
@@ -26,37 +57,40 @@
 
 namespace textscan_detail {
 
-// How many characters the routines look at one by one before they hand the
-// rest of a text to a vector scan. Short tokens end within them, and for
-// those a byte loop costs less than setting up the vector scan.
-constexpr std::size_t kPlainRun = 16;
-
 // The first character at or after `p` that is `a`, `b` or the terminating
-// NUL. Every variant gives the same result; find_either() is the fastest one
-// this machine runs.
+// NUL.
 const char *find_either(const char *p, char a, char b) noexcept;
 const char *find_either_plain(const char *p, char a, char b) noexcept;
-#ifdef TEXTSCAN_SSE2
-const char *find_either_sse2(const char *p, char a, char b) noexcept;
-#endif
-#ifdef TEXTSCAN_AVX2
-const char *find_either_avx2(const char *p, char a, char b) noexcept;
-#endif
 
 // The number of characters equal to `c`, which must not be '\0', from `p`
 // to the terminating NUL.
 std::size_t count_to_end(const char *p, char c) noexcept;
 std::size_t count_to_end_plain(const char *p, char c) noexcept;
+
+// The first `delim` at or after `p` that stands outside the double-quoted
+// sections, or the terminating NUL, whichever comes first (the NUL also
+// when it ends a section that is never closed). `p` must stand outside a
+// section, and `delim` must be neither '"' nor '\0'.
+const char *find_unquoted(const char *p, char delim) noexcept;
+const char *find_unquoted_plain(const char *p, char delim) noexcept;
+
 #ifdef TEXTSCAN_SSE2
+const char *find_either_sse2(const char *p, char a, char b) noexcept;
 std::size_t count_to_end_sse2(const char *p, char c) noexcept;
+const char *find_unquoted_sse2(const char *p, char delim) noexcept;
 #endif
 #ifdef TEXTSCAN_AVX2
+const char *find_either_avx2(const char *p, char a, char b) noexcept;
 std::size_t count_to_end_avx2(const char *p, char c) noexcept;
+const char *find_unquoted_avx2(const char *p, char delim) noexcept;
+// Whether this processor runs the AVX2 variants: AVX2 and the other
+// instructions scan_avx2.cc is built for.
+bool cpu_runs_avx2() noexcept;
 #endif
 
 // The first character at or after `p` that is `c` or the terminating NUL:
 // one search, so the C library's scan does it.
-inline const char *find_or_end(const char *p, char c) noexcept {
+static inline const char *find_or_end(const char *p, char c) noexcept {
 #ifdef TEXTSCAN_HAVE_STRCHRNUL
   return strchrnul(p, c);
 #else
@@ -66,13 +100,27 @@ inline const char *find_or_end(const char *p, char c) noexcept {
 #endif
 }
 
-// As find_either(), looking at the first kPlainRun characters one by one.
-inline char *find_either_short(char *p, char a, char b) noexcept {
-  for (std::size_t i = 0; i < kPlainRun; ++i, ++p) {
-    if (*p == '\0' || *p == a || *p == b) return p;
-  }
-  return const_cast<char *>(find_either(p, a, b));
+// A look at the 16 characters at `p` with one load, for texts that end
+// soon: the first of them that is `c` or NUL, or nullptr when none is or
+// when the 16 bytes reach into the next page, which the text may not
+// touch. The bytes behind the NUL that the load reads decide nothing.
+#ifdef TEXTSCAN_SSE2
+constexpr std::uintptr_t kPage = 4096;  // the smallest page of any x86 system
+
+// Internal linkage, as for everything that scan_avx2.cc sees inline: no
+// copy built for AVX2 can stand in for another file's.
+TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *p,
+                                                                    char c) noexcept {
+  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - 16) return nullptr;
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)),
+                                   _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+  const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+  return bits != 0 ? p + __builtin_ctz(bits) : nullptr;
 }
+#else
+static inline const char *find_or_end_near(const char *, char) noexcept { return nullptr; }
+#endif
 
 }  // namespace textscan_detail
 

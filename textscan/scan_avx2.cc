@@ -1,6 +1,9 @@
-// The vector scans on AVX2. This file alone is built with -mavx2, and holds
-// nothing with external linkage but its two functions, so no AVX2 code can
-// stand in for an inline function of another file.
+// The vector scans on AVX2, with the carry-less multiply (PCLMULQDQ),
+// POPCNT and BMI that every processor with AVX2 has. This file alone is
+// built for those instructions, and holds nothing with external linkage
+// but its functions, so no such code can stand in for an inline function
+// of another file; cpu_runs_avx2() (scan.cc) tells whether the processor
+// runs it.
 #include "scan.h"
 
 #if defined(TEXTSCAN_AVX2) && defined(__AVX2__)
@@ -15,12 +18,13 @@ struct Avx2 {
   using reg = __m256i;
   static constexpr std::size_t kWidth = 32;
   TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
   }
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm256_setzero_si256(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm256_set1_epi8(c); }
   TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return _mm256_cmpeq_epi8(a, b); }
-  TEXTSCAN_UNCHECKED_READS static reg either(reg a, reg b) { return _mm256_or_si256(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg xor_(reg a, reg b) { return _mm256_xor_si256(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg min(reg a, reg b) { return _mm256_min_epu8(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return _mm256_sub_epi8(a, b); }
   TEXTSCAN_UNCHECKED_READS static std::uint32_t bits(reg a) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(a));
@@ -31,6 +35,18 @@ struct Avx2 {
     _mm256_store_si256(reinterpret_cast<__m256i *>(quarters), _mm256_sad_epu8(a, zero()));
     return static_cast<std::size_t>(quarters[0] + quarters[1] + quarters[2] + quarters[3]);
   }
+  TEXTSCAN_UNCHECKED_READS static std::size_t popcount(std::uint64_t m) {
+    return static_cast<std::size_t>(__builtin_popcountll(m));
+  }
+  // Bit i of the result is the XOR of bits 0 to i of `m`: the carry-less
+  // product of `m` and all ones.
+  TEXTSCAN_UNCHECKED_READS static std::uint64_t prefix_xor(std::uint64_t m) {
+    const __m128i product = _mm_clmulepi64_si128(
+        _mm_set_epi64x(0, static_cast<long long>(m)), _mm_set1_epi8(-1), 0);
+    std::uint64_t low;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(&low), product);
+    return low;
+  }
 };
 
 }  // namespace
@@ -40,6 +56,10 @@ const char *find_either_avx2(const char *p, char a, char b) noexcept {
 }
 
 std::size_t count_to_end_avx2(const char *p, char c) noexcept { return count_to_end<Avx2>(p, c); }
+
+const char *find_unquoted_avx2(const char *p, char delim) noexcept {
+  return find_unquoted<Avx2>(p, delim);
+}
 
 }  // namespace textscan_detail
 #endif

@@ -1,84 +1,99 @@
 // The vector scans, written once over a vector type V and compiled for each
 // instruction set in a file of its own (scan_sse2.cc, scan_avx2.cc). V gives
-// a register type `reg` of kWidth bytes and the handful of byte operations
-// used below.
+// a register type `reg` of kWidth bytes, the handful of byte operations
+// used below, and the bit operations on a 64-bit mask (popcount, prefix
+// XOR) in the fastest form its instruction set has.
 //
-// Every load reads a whole 64-byte block at a 64-byte aligned address: the
-// block that holds the first character to look at, then the blocks after
-// it, stopping at the block that holds the terminating NUL. An aligned block
-// never straddles a page, and each block read holds at least one character
-// of the text, so no load touches a page the text does not touch. The loads
-// do read bytes in front of the text and behind its NUL, in the same block;
-// their bits are masked off and never decide anything. The sanitizers that
-// check every load would report those bytes: AddressSanitizer as overflows
-// of neighbouring objects, ThreadSanitizer as uses of a neighbour that was
-// freed, MemorySanitizer as uninitialised. So these functions, and nothing
-// else in the library, are built without those checks; the guard-page tests
-// check their reads instead. (ThreadSanitizer then also misses a race on the
-// bytes they read; the scalar code around them is still checked.)
+// A scan looks at 64-byte windows, one bit per byte in a 64-bit mask. The
+// first window starts at the first character when its 64 bytes lie in one
+// page, which answers a short text with one look and no byte loop.
+// Otherwise, and for every window after the first, the window is the
+// aligned 64-byte block that holds the next character, and the bits in
+// front of that character are shifted out. An aligned block never
+// straddles a page. A window is read only while no NUL has been seen, so
+// each one holds at least one character of the text, and no load touches a
+// page that the text does not touch.
+//
+// The loads do read bytes in front of the text and behind its NUL, in the
+// same page; their bits are shifted out or lie behind the first NUL, and
+// never decide anything. The sanitizers that check every load would report
+// them: AddressSanitizer as overflows of neighbouring objects,
+// ThreadSanitizer as uses of a neighbour that was freed, MemorySanitizer as
+// uninitialised. So these functions are built without those checks
+// (TEXTSCAN_UNCHECKED_READS, scan.h); the guard-page tests check their
+// reads instead. (ThreadSanitizer then also misses a race on the bytes they
+// read; the scalar code around them is still checked.)
 #ifndef TEXTSCAN_SCAN_SIMD_H_
 #define TEXTSCAN_SCAN_SIMD_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize("address", "thread", "memory")))
-#endif
-#endif
-#if !defined(TEXTSCAN_UNCHECKED_READS) && defined(__SANITIZE_ADDRESS__)
-#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize_address))
-#endif
-#if !defined(TEXTSCAN_UNCHECKED_READS) && defined(__SANITIZE_THREAD__)
-#define TEXTSCAN_UNCHECKED_READS __attribute__((no_sanitize_thread))
-#endif
-#ifndef TEXTSCAN_UNCHECKED_READS
-#define TEXTSCAN_UNCHECKED_READS
-#endif
+#include "scan.h"
 
 namespace textscan_detail {
 namespace {
 
 constexpr std::size_t kBlock = 64;
 
-inline const char *block_of(const char *p) {
+TEXTSCAN_UNCHECKED_READS inline const char *block_of(const char *p) {
   return reinterpret_cast<const char *>(reinterpret_cast<std::uintptr_t>(p) &
                                         ~std::uintptr_t{kBlock - 1});
 }
 
-inline unsigned offset_in_block(const char *p) {
+TEXTSCAN_UNCHECKED_READS inline unsigned offset_in_block(const char *p) {
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % kBlock);
 }
 
+// Where the first window of a scan from `p` starts, and how many of its
+// bytes lie in front of `p`.
+struct Start {
+  const char *window;
+  unsigned skip;
+};
+
+TEXTSCAN_UNCHECKED_READS inline Start first_window(const char *p) {
+  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - kBlock) return {p, 0};
+  return {block_of(p), offset_in_block(p)};
+}
+
+// The window after one that started at `window` and skipped `skip` bytes.
+TEXTSCAN_UNCHECKED_READS inline Start next_window(const char *window) {
+  const char *next = window + kBlock;  // the first character not looked at
+  return {block_of(next), offset_in_block(next)};
+}
+
+// The lowest set bit of a nonzero mask, as an index.
+TEXTSCAN_UNCHECKED_READS inline unsigned lowest(std::uint64_t m) {
+  return static_cast<unsigned>(__builtin_ctzll(m));
+}
+
 template <class V>
-struct Block {
+struct Window {
   using reg = typename V::reg;
   static constexpr std::size_t kLanes = kBlock / V::kWidth;
   reg lane[kLanes];
 
-  TEXTSCAN_UNCHECKED_READS explicit Block(const char *block) {
-    for (std::size_t i = 0; i < kLanes; ++i) lane[i] = V::load(block + i * V::kWidth);
+  TEXTSCAN_UNCHECKED_READS explicit Window(const char *w) {
+    for (std::size_t i = 0; i < kLanes; ++i) lane[i] = V::load(w + i * V::kWidth);
   }
 
-  // Byte i is all ones where byte i of a lane equals x, y or z, OR-ed over
-  // the lanes: nonzero when the block holds any of them.
-  TEXTSCAN_UNCHECKED_READS bool holds(reg x, reg y, reg z) const {
-    reg any = V::zero();
-    for (const reg &l : lane)
-      any = V::either(any, V::either(V::eq(l, x), V::either(V::eq(l, y), V::eq(l, z))));
-    return V::bits(any) != 0;
-  }
-
-  // Bit i set where byte i of the block equals x, y or z.
-  TEXTSCAN_UNCHECKED_READS std::uint64_t mask(reg x, reg y, reg z) const {
+  // Bit i set where byte i of the window equals the byte of `x`.
+  TEXTSCAN_UNCHECKED_READS std::uint64_t equal(reg x) const {
     std::uint64_t m = 0;
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      const reg hit = V::either(V::eq(lane[i], x), V::either(V::eq(lane[i], y), V::eq(lane[i], z)));
-      m |= std::uint64_t{V::bits(hit)} << (i * V::kWidth);
-    }
+    for (std::size_t i = 0; i < kLanes; ++i)
+      m |= std::uint64_t{V::bits(V::eq(lane[i], x))} << (i * V::kWidth);
     return m;
+  }
+
+  // Whether any byte of the window is 0 or equals the byte of `x` or of
+  // `y`: min(v ^ x, v ^ y, v) is 0 exactly there, so one compare with zero
+  // answers for the three and for all lanes.
+  TEXTSCAN_UNCHECKED_READS bool holds_either(reg x, reg y) const {
+    reg least = V::min(V::min(V::xor_(lane[0], x), V::xor_(lane[0], y)), lane[0]);
+    for (std::size_t i = 1; i < kLanes; ++i)
+      least = V::min(least, V::min(V::min(V::xor_(lane[i], x), V::xor_(lane[i], y)), lane[i]));
+    return V::bits(V::eq(least, V::zero())) != 0;
   }
 };
 
@@ -86,14 +101,17 @@ template <class V>
 TEXTSCAN_UNCHECKED_READS const char *find_either(const char *p, char a, char b) {
   using reg = typename V::reg;
   const reg va = V::splat(a), vb = V::splat(b), nul = V::zero();
-  const char *block = block_of(p);
-  // Bits for the bytes in front of p are shifted out.
-  const std::uint64_t first = Block<V>(block).mask(va, vb, nul) >> offset_in_block(p);
-  if (first != 0) return p + __builtin_ctzll(first);
-  for (;;) {
-    block += kBlock;
-    const Block<V> blk(block);
-    if (blk.holds(va, vb, nul)) return block + __builtin_ctzll(blk.mask(va, vb, nul));
+  const Start s = first_window(p);
+  const Window<V> first(s.window);
+  const std::uint64_t stop = (first.equal(va) | first.equal(vb) | first.equal(nul)) >> s.skip;
+  if (stop != 0) return p + lowest(stop);
+  // The rest in aligned blocks. The first of them may overlap the window,
+  // which held nothing to stop at: its bytes need no masking.
+  const char *block = next_window(s.window).window;
+  for (;; block += kBlock) {
+    const Window<V> w(block);
+    if (w.holds_either(va, vb))
+      return block + lowest(w.equal(va) | w.equal(vb) | w.equal(nul));
   }
 }
 
@@ -101,29 +119,39 @@ template <class V>
 TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
   using reg = typename V::reg;
   const reg vc = V::splat(c), nul = V::zero();
-  const char *block = block_of(p);
-  const unsigned skip = offset_in_block(p);
-  // The first and the last block count through bit masks, the blocks
-  // between them add up in byte counters, one per byte position.
-  const Block<V> head(block);
-  std::uint64_t nuls = head.mask(nul, nul, nul) >> skip;
-  std::uint64_t hits = head.mask(vc, vc, vc) >> skip;
   std::size_t n = 0;
+  // The first window, and the aligned block after it where that block
+  // overlaps it, count through bit masks.
+  const Start s = first_window(p);
+  const Window<V> head(s.window);
+  std::uint64_t nuls = head.equal(nul) >> s.skip;
+  std::uint64_t hits = head.equal(vc) >> s.skip;
+  const char *block = s.window;
+  if (nuls == 0 && block == p && offset_in_block(p) != 0) {
+    n += V::popcount(hits);
+    const Start t = next_window(p);
+    const Window<V> w(t.window);
+    nuls = w.equal(nul) >> t.skip;
+    hits = w.equal(vc) >> t.skip;
+    block = t.window;
+  }
   while (nuls == 0) {
-    n += static_cast<std::size_t>(__builtin_popcountll(hits));
+    n += V::popcount(hits);
     hits = 0;
+    // The blocks up to the last add up in byte counters, one per byte
+    // position; the last counts through masks.
     // Each block adds at most kLanes to a counter byte: 63 blocks of 4
     // lanes stay below 256.
     reg counts = V::zero();
     for (int i = 0; i < 63 && nuls == 0; ++i) {
       block += kBlock;
-      const Block<V> blk(block);
-      if (blk.holds(nul, nul, nul)) {
-        nuls = blk.mask(nul, nul, nul);
-        hits = blk.mask(vc, vc, vc);
+      const Window<V> w(block);
+      if (w.holds_either(nul, nul)) {
+        nuls = w.equal(nul);
+        hits = w.equal(vc);
       } else {
         // A match compares to all ones, -1: subtracting it adds one.
-        for (const reg &l : blk.lane) counts = V::sub(counts, V::eq(l, vc));
+        for (const reg &l : w.lane) counts = V::sub(counts, V::eq(l, vc));
       }
     }
     n += V::sum(counts);
@@ -131,8 +159,29 @@ TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
   // The matches in front of the NUL. Shifting the others out, rather than
   // masking them, leaves a count that no byte behind the NUL has touched,
   // also for a checker such as valgrind that tracks the bits.
-  const unsigned end = static_cast<unsigned>(__builtin_ctzll(nuls));
-  return n + static_cast<std::size_t>(__builtin_popcountll(hits << (63 - end) << 1));
+  const unsigned end = lowest(nuls);
+  return n + V::popcount(hits << (63 - end) << 1);
+}
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
+  using reg = typename V::reg;
+  const reg vd = V::splat(delim), quote = V::splat('"'), nul = V::zero();
+  // All ones while the scan stands inside a quoted section at the end of a
+  // window.
+  std::uint64_t inside_before = 0;
+  for (Start s = first_window(p);; s = next_window(s.window)) {
+    const Window<V> w(s.window);
+    const std::uint64_t quotes = w.equal(quote) >> s.skip;
+    // Bit i: whether byte i stands inside a section, its opening quote
+    // included and its closing quote not, which the prefix XOR of the
+    // quote bits says.
+    const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
+    const std::uint64_t cuts = (w.equal(vd) >> s.skip) & ~inside;
+    const std::uint64_t stop = cuts | (w.equal(nul) >> s.skip);
+    if (stop != 0) return s.window + s.skip + lowest(stop);
+    inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  }
 }
 
 }  // namespace

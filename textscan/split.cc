@@ -4,33 +4,30 @@
 
 #include "scan.h"
 
-using textscan_detail::find_either_short;
-using textscan_detail::find_or_end;
+namespace {
+
+// Cuts the text at `p`, the delimiter found or the terminating NUL or
+// nullptr where there is none: the remainder after it, or nullptr.
+char *cut(char *p) {
+  if (p == nullptr || *p == '\0') return nullptr;
+  *p = '\0';
+  return p + 1;
+}
+
+}  // namespace
 
 char *split_at(char *text, char delim) TEXTSCAN_NOEXCEPT {
   // strchr() would find the terminating NUL itself; '\0' never cuts. One
   // search: the C library's scan is the fastest at every length.
   if (text == nullptr || delim == '\0') return nullptr;
-  char *p = std::strchr(text, delim);
-  if (p == nullptr) return nullptr;
-  *p = '\0';
-  return p + 1;
+  return cut(std::strchr(text, delim));
 }
 
 char *split_at_unquoted(char *text, char delim) TEXTSCAN_NOEXCEPT {
-  if (text == nullptr) return nullptr;
-  char *p = text;
-  for (;;) {
-    // The delimiter test comes first: with delim '"' the first quote cuts.
-    p = find_either_short(p, delim, '"');
-    if (*p == '\0') return nullptr;
-    if (*p == delim) {
-      *p = '\0';
-      return p + 1;
-    }
-    // Inside a quoted section only its closing quote matters.
-    p = const_cast<char *>(find_or_end(p + 1, '"'));
-    if (*p == '\0') return nullptr;  // the section is never closed
-    ++p;
-  }
+  if (text == nullptr || delim == '\0') return nullptr;
+  // The delimiter test comes first, so with '"' the first quote cuts and
+  // no section is ever opened.
+  if (delim == '"') return cut(std::strchr(text, delim));
+  // At the NUL there is no cut, also where it ends a section never closed.
+  return cut(const_cast<char *>(textscan_detail::find_unquoted(text, delim)));
 }
