@@ -28,7 +28,9 @@ const char *find_unquoted_plain(const char *p, char delim) noexcept {
 }
 
 #ifdef TEXTSCAN_AVX2
-bool cpu_runs_avx2() noexcept {
+// Called from the resolvers below, before AddressSanitizer has mapped the
+// shadow memory its checks would read: unchecked, as the vector scans are.
+TEXTSCAN_UNCHECKED_READS bool cpu_runs_avx2() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
          __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
@@ -80,13 +82,13 @@ using EveryCpuScans = PlainScans;
 // The resolvers, which the ifunc attributes name by their symbols, hence
 // C linkage.
 extern "C" {
-static auto textscan_resolve_find_either() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_either() {
   return cpu_runs_avx2() ? Avx2Scans::find_either : EveryCpuScans::find_either;
 }
-static auto textscan_resolve_count_to_end() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_count_to_end() {
   return cpu_runs_avx2() ? Avx2Scans::count_to_end : EveryCpuScans::count_to_end;
 }
-static auto textscan_resolve_find_unquoted() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_unquoted() {
   return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
 }
 }

@@ -116,7 +116,7 @@ TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *
   const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)),
                                    _mm_cmpeq_epi8(x, _mm_setzero_si128()));
   const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-  return bits != 0 ? p + __builtin_ctz(bits) : nullptr;
+  return bits != 0 ? p + static_cast<unsigned>(__builtin_ctz(bits)) : nullptr;
 }
 #else
 static inline const char *find_or_end_near(const char *, char) noexcept { return nullptr; }

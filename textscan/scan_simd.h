@@ -68,6 +68,13 @@ TEXTSCAN_UNCHECKED_READS inline unsigned lowest(std::uint64_t m) {
   return static_cast<unsigned>(__builtin_ctzll(m));
 }
 
+// Bits 0 to `end` of `m`, the others cleared by shifts: a checker such as
+// valgrind, which tracks each bit, sees a result that no bit above `end`
+// has touched.
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t through(std::uint64_t m, unsigned end) {
+  return m << (63 - end) >> (63 - end);
+}
+
 template <class V>
 struct Window {
   using reg = typename V::reg;
@@ -156,11 +163,8 @@ TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
     }
     n += V::sum(counts);
   }
-  // The matches in front of the NUL. Shifting the others out, rather than
-  // masking them, leaves a count that no byte behind the NUL has touched,
-  // also for a checker such as valgrind that tracks the bits.
-  const unsigned end = lowest(nuls);
-  return n + V::popcount(hits << (63 - end) << 1);
+  // The matches in front of the NUL (at the NUL itself there is none).
+  return n + V::popcount(through(hits, lowest(nuls)));
 }
 
 template <class V>
@@ -172,14 +176,23 @@ TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
   std::uint64_t inside_before = 0;
   for (Start s = first_window(p);; s = next_window(s.window)) {
     const Window<V> w(s.window);
-    const std::uint64_t quotes = w.equal(quote) >> s.skip;
+    std::uint64_t quotes = w.equal(quote) >> s.skip;
+    std::uint64_t delims = w.equal(vd) >> s.skip;
+    const std::uint64_t nuls = w.equal(nul) >> s.skip;
+    if (nuls != 0) {
+      // The last window: the bytes behind the NUL must decide nothing,
+      // and no prefix XOR carries them into the bits in front of it.
+      const unsigned end = lowest(nuls);
+      quotes = through(quotes, end);
+      delims = through(delims, end);
+    }
     // Bit i: whether byte i stands inside a section, its opening quote
     // included and its closing quote not, which the prefix XOR of the
     // quote bits says.
     const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
-    const std::uint64_t cuts = (w.equal(vd) >> s.skip) & ~inside;
-    const std::uint64_t stop = cuts | (w.equal(nul) >> s.skip);
-    if (stop != 0) return s.window + s.skip + lowest(stop);
+    const std::uint64_t cuts = delims & ~inside;
+    if (cuts != 0) return s.window + s.skip + lowest(cuts);
+    if (nuls != 0) return s.window + s.skip + lowest(nuls);
     inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
   }
 }
