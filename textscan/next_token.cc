@@ -11,10 +11,11 @@ char *cut(char **cursor, char *token, char *end) {
   return token;
 }
 
-// A token that the first look did not end: the C library's scan finds its
-// end. A call of its own, so that short tokens take no stack frame.
-TEXTSCAN_NOINLINE char *long_token(char **cursor, char *token, char delim) {
-  return cut(cursor, token, const_cast<char *>(textscan_detail::find_or_end(token, delim)));
+// A token that the first looks did not end, from `rest` on: the C
+// library's scan finds its end. A call of its own, so that short tokens
+// take no stack frame.
+TEXTSCAN_NOINLINE char *long_token(char **cursor, char *token, char *rest, char delim) {
+  return cut(cursor, token, const_cast<char *>(textscan_detail::find_or_end(rest, delim)));
 }
 
 }  // namespace
@@ -27,7 +28,13 @@ char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
     *cursor = p;  // only spaces were left
     return nullptr;
   }
-  const char *end = textscan_detail::find_or_end_near(p, delim);
-  if (end == nullptr) return long_token(cursor, p, delim);
+  // The first two characters one by one: a token of one character, as in
+  // "y,n,1,0", ends there, where the branch predictor learns a regular
+  // pattern and a vector look could not keep up with it. Tokens of varying
+  // length mostly go past them, to the vector look at the 16 after them.
+  if (p[0] == delim) return cut(cursor, p, p);
+  if (p[1] == delim || p[1] == '\0') return cut(cursor, p, p + 1);
+  const char *end = textscan_detail::find_or_end_near(p + 2, delim);
+  if (end == nullptr) return long_token(cursor, p, p + 2, delim);
   return cut(cursor, p, const_cast<char *>(end));
 }

@@ -100,7 +100,7 @@ static inline const char *find_or_end(const char *p, char c) noexcept {
 #endif
 }
 
-// A look at the 16 characters at `p` with one load, for texts that end
+// A look at the 16 characters at `p` with one load, for tokens that end
 // soon: the first of them that is `c` or NUL, or nullptr when none is or
 // when the 16 bytes reach into the next page, which the text may not
 // touch. The bytes behind the NUL that the load reads decide nothing.
