@@ -110,6 +110,38 @@ TEST(FastPath, StopsAtTheLastByteBeforeAnInaccessiblePage) {
   }
 }
 
+// Quoted sections opening and closing at every position of the windows a
+// scan looks at, the state carried from window to window, and sections
+// that are never closed. Delimiters stand in every third byte from the
+// opening quote on, inside the section and behind it, so that the first
+// one that counts comes after the closing quote.
+TEST(FastPath, QuotedSectionsAtEveryPosition) {
+  std::vector<char> region(64 + 64 + 256);
+  char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
+  for (const FindVariant &v : variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t offset : {0u, 13u, 63u}) {
+      for (std::size_t length : {70u, 130u, 200u}) {
+        for (std::size_t open = 0; open < length; ++open) {
+          // close == length: the section is never closed.
+          for (std::size_t close = open + 1; close <= length; ++close) {
+            std::string text(length, 'x');
+            for (std::size_t i = open + 1; i < length; i += 3) text[i] = 'a';
+            text[open] = '"';
+            if (close < length) text[close] = '"';
+            std::memset(region.data(), '"', region.size());
+            char *p = base + offset;
+            std::memcpy(p, text.c_str(), length + 1);
+            ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+                << "offset " << offset << ", length " << length << ", quotes at " << open
+                << " and " << close;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Long texts: the byte counters of the vector count are emptied every 63
 // blocks, and every byte of a block can match.
 TEST(FastPath, CountsLongRunsOfMatches) {
