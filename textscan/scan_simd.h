@@ -167,33 +167,54 @@ TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
   return n + V::popcount(through(hits, lowest(nuls)));
 }
 
+// One window of the quote-aware scan: `skip` bytes in front of the text
+// left out, and `inside_before` all ones when the window starts inside a
+// quoted section. The first `delim` outside the sections or the NUL,
+// whichever comes first, or nullptr when the window holds neither; then
+// `inside_before` says how the window ends.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline const char *unquoted_in(const char *window, unsigned skip,
+                                                          typename V::reg delim,
+                                                          std::uint64_t &inside_before) {
+  const Window<V> w(window);
+  std::uint64_t quotes = w.equal(V::splat('"')) >> skip;
+  std::uint64_t delims = w.equal(delim) >> skip;
+  // The NUL mask only where the window holds a zero byte somewhere (it may
+  // lie in front of the text): most windows have none.
+  const std::uint64_t nuls = w.holds_either(V::zero(), V::zero()) ? w.equal(V::zero()) >> skip : 0;
+  if (nuls != 0) {
+    // The last window: the bytes behind the NUL must decide nothing, and
+    // no prefix XOR carries them into the bits in front of it.
+    const unsigned end = lowest(nuls);
+    quotes = through(quotes, end);
+    delims = through(delims, end);
+  }
+  // Bit i: whether byte i stands inside a section, its opening quote
+  // included and its closing quote not, which the prefix XOR of the quote
+  // bits says.
+  const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
+  const std::uint64_t cuts = delims & ~inside;
+  if (cuts != 0) return window + skip + lowest(cuts);
+  if (nuls != 0) return window + skip + lowest(nuls);
+  inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  return nullptr;
+}
+
 template <class V>
 TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
-  using reg = typename V::reg;
-  const reg vd = V::splat(delim), quote = V::splat('"'), nul = V::zero();
-  // All ones while the scan stands inside a quoted section at the end of a
-  // window.
+  const typename V::reg vd = V::splat(delim);
   std::uint64_t inside_before = 0;
-  for (Start s = first_window(p);; s = next_window(s.window)) {
-    const Window<V> w(s.window);
-    std::uint64_t quotes = w.equal(quote) >> s.skip;
-    std::uint64_t delims = w.equal(vd) >> s.skip;
-    const std::uint64_t nuls = w.equal(nul) >> s.skip;
-    if (nuls != 0) {
-      // The last window: the bytes behind the NUL must decide nothing,
-      // and no prefix XOR carries them into the bits in front of it.
-      const unsigned end = lowest(nuls);
-      quotes = through(quotes, end);
-      delims = through(delims, end);
-    }
-    // Bit i: whether byte i stands inside a section, its opening quote
-    // included and its closing quote not, which the prefix XOR of the
-    // quote bits says.
-    const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
-    const std::uint64_t cuts = delims & ~inside;
-    if (cuts != 0) return s.window + s.skip + lowest(cuts);
-    if (nuls != 0) return s.window + s.skip + lowest(nuls);
-    inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  // The first window, and the aligned block after it where that block
+  // overlaps it, leave the bytes already looked at out.
+  Start s = first_window(p);
+  if (const char *found = unquoted_in<V>(s.window, s.skip, vd, inside_before)) return found;
+  s = next_window(s.window);
+  if (s.skip != 0) {
+    if (const char *found = unquoted_in<V>(s.window, s.skip, vd, inside_before)) return found;
+    s = next_window(s.window);
+  }
+  for (const char *block = s.window;; block += kBlock) {
+    if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
   }
 }
 
