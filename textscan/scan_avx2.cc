@@ -23,6 +23,7 @@ struct Avx2 {
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm256_setzero_si256(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm256_set1_epi8(c); }
   TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return _mm256_cmpeq_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg or_(reg a, reg b) { return _mm256_or_si256(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg xor_(reg a, reg b) { return _mm256_xor_si256(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg min(reg a, reg b) { return _mm256_min_epu8(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return _mm256_sub_epi8(a, b); }

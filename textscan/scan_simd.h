@@ -93,6 +93,14 @@ struct Window {
     return m;
   }
 
+  // Bit i set where byte i of the window equals the byte of `x` or of `y`.
+  TEXTSCAN_UNCHECKED_READS std::uint64_t equal_either(reg x, reg y) const {
+    std::uint64_t m = 0;
+    for (std::size_t i = 0; i < kLanes; ++i)
+      m |= std::uint64_t{V::bits(V::or_(V::eq(lane[i], x), V::eq(lane[i], y)))} << (i * V::kWidth);
+    return m;
+  }
+
   // Whether any byte of the window is 0 or equals the byte of `x` or of
   // `y`: min(v ^ x, v ^ y, v) is 0 exactly there, so one compare with zero
   // answers for the three and for all lanes.
@@ -178,24 +186,29 @@ TEXTSCAN_UNCHECKED_READS inline const char *unquoted_in(const char *window, unsi
                                                           std::uint64_t &inside_before) {
   const Window<V> w(window);
   std::uint64_t quotes = w.equal(V::splat('"')) >> skip;
-  std::uint64_t delims = w.equal(delim) >> skip;
-  // The NUL mask only where the window holds a zero byte somewhere (it may
-  // lie in front of the text): most windows have none.
-  const std::uint64_t nuls = w.holds_either(V::zero(), V::zero()) ? w.equal(V::zero()) >> skip : 0;
-  if (nuls != 0) {
-    // The last window: the bytes behind the NUL must decide nothing, and
-    // no prefix XOR carries them into the bits in front of it.
-    const unsigned end = lowest(nuls);
-    quotes = through(quotes, end);
-    delims = through(delims, end);
-  }
+  // Where the scan may stop: at a delimiter or at a NUL.
+  std::uint64_t stops = w.equal_either(delim, V::zero()) >> skip;
   // Bit i: whether byte i stands inside a section, its opening quote
   // included and its closing quote not, which the prefix XOR of the quote
   // bits says.
-  const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
-  const std::uint64_t cuts = delims & ~inside;
-  if (cuts != 0) return window + skip + lowest(cuts);
-  if (nuls != 0) return window + skip + lowest(nuls);
+  std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
+  std::uint64_t cuts = stops & ~inside;
+  if (cuts != 0 || ((stops & inside) != 0 && w.holds_either(V::zero(), V::zero()))) {
+    // A stop, or a stop inside a section, where a delimiter counts for
+    // nothing but a NUL ends the text. In the window that holds the NUL
+    // only the bits up to it may decide, and no prefix XOR may carry the
+    // bytes behind it into the bits in front of it: they are cut off and
+    // the masks made again.
+    const std::uint64_t nuls = w.equal(V::zero()) >> skip;
+    if (nuls != 0) {
+      const unsigned end = lowest(nuls);
+      quotes = through(quotes, end);
+      stops = through(stops, end);
+      inside = V::prefix_xor(quotes) ^ inside_before;
+      cuts = (stops & ~inside) | (std::uint64_t{1} << end);
+    }
+    if (cuts != 0) return window + skip + lowest(cuts);
+  }
   inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
   return nullptr;
 }

@@ -16,6 +16,7 @@ struct Sse2 {
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm_setzero_si128(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm_set1_epi8(c); }
   TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return _mm_cmpeq_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg or_(reg a, reg b) { return _mm_or_si128(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg xor_(reg a, reg b) { return _mm_xor_si128(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg min(reg a, reg b) { return _mm_min_epu8(a, b); }
   TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
