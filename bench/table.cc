@@ -176,7 +176,9 @@ const char kPresentTable[] = R"(| split_at | 64 | 11.61 | 0.72 | 6.00 | 0.83 × 
 | form_decode 30% | 16M | 0.54 | 0.01 | 1.19 |  |
 )";
 const char kPresentCommit[] = "a575947";
-// Two runs of one build differ by up to this much on a ratio here.
+// A ratio this much below its value there still counts as no lower: two
+// runs of one build differ by about as much on the ratios in cache, and by
+// more at 16 MiB, where both sides wait for memory.
 constexpr double kNoise = 0.10;
 
 std::vector<std::string> split_cells(const std::string &line) {
@@ -422,28 +424,31 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
         << " |\n";
   }
 
-  // The present table, row by row: measured ÷ then.
-  double lowest = 0;
-  std::string where;
-  std::size_t compared = 0;
+  // The present table, ratio by ratio: measured ÷ then.
+  std::vector<std::pair<double, std::string>> ratios;
   for (const auto &r : present_ratios(table)) {
     const double now = table.speedup(r.first.first, r.first.second);
-    if (now == 0) continue;
-    const double v = now / r.second;
-    if (compared++ == 0 || v < lowest) {
-      lowest = v;
-      where = describe(r.first.first, r.first.second);
-    }
+    if (now != 0) ratios.push_back({now / r.second, describe(r.first.first, r.first.second)});
   }
-  out << "| each ratio of the table at " << kPresentCommit << ", ÷ its value there"
-      << (compared != 0 ? " (lowest: " + cell(where) + "; within " +
-                              std::to_string(static_cast<int>(kNoise * 100)) +
-                              " % counts as no lower, the spread between runs)"
-                        : std::string())
-      << " | " << (compared != 0 ? fixed(lowest) : "—") << " | ≥ " << fixed(1 - kNoise) << " | "
-      << (compared == 0          ? "not measured"
-          : lowest >= 1 - kNoise ? "yes"
-                                 : "**no**")
+  std::sort(ratios.begin(), ratios.end());
+  std::string what =
+      "each ratio of the table at " + std::string(kPresentCommit) + ", ÷ its value there (within " +
+      std::to_string(static_cast<int>(kNoise * 100 + 0.5)) + " % of it counts as no lower";
+  std::size_t below = 0;
+  while (below < ratios.size() && ratios[below].first < 1 - kNoise) ++below;
+  if (below != 0) {
+    what += "; " + std::to_string(below) + " of " + std::to_string(ratios.size()) + " lower:";
+    for (std::size_t i = 0; i < below && i < 6; ++i) {
+      what += (i == 0 ? " " : ", ") + cell(ratios[i].second) + " " + fixed(ratios[i].first);
+    }
+    if (below > 6) what += ", …";
+  }
+  what += ")";
+  out << "| " << what << " | " << (ratios.empty() ? "—" : fixed(ratios.front().first)) << " | ≥ "
+      << fixed(1 - kNoise) << " | "
+      << (ratios.empty() ? "not measured"
+          : below == 0   ? "yes"
+                         : "**no**")
       << " |\n";
 }
 
