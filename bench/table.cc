@@ -177,8 +177,8 @@ const char kPresentTable[] = R"(| split_at | 64 | 11.61 | 0.72 | 6.00 | 0.83 × 
 )";
 const char kPresentCommit[] = "a575947";
 // A ratio this much below its value there still counts as no lower: two
-// runs of one build differ by about as much on the ratios in cache, and by
-// more at 16 MiB, where both sides wait for memory.
+// runs of one build here differ by up to about as much on most ratios in
+// cache, and by far more at 16 MiB, where both sides wait for memory.
 constexpr double kNoise = 0.10;
 
 std::vector<std::string> split_cells(const std::string &line) {
@@ -424,32 +424,39 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
         << " |\n";
   }
 
-  // The present table, ratio by ratio: measured ÷ then.
-  std::vector<std::pair<double, std::string>> ratios;
-  for (const auto &r : present_ratios(table)) {
-    const double now = table.speedup(r.first.first, r.first.second);
-    if (now != 0) ratios.push_back({now / r.second, describe(r.first.first, r.first.second)});
-  }
-  std::sort(ratios.begin(), ratios.end());
-  std::string what =
-      "each ratio of the table at " + std::string(kPresentCommit) + ", ÷ its value there (within " +
-      std::to_string(static_cast<int>(kNoise * 100 + 0.5)) + " % of it counts as no lower";
-  std::size_t below = 0;
-  while (below < ratios.size() && ratios[below].first < 1 - kNoise) ++below;
-  if (below != 0) {
-    what += "; " + std::to_string(below) + " of " + std::to_string(ratios.size()) + " lower:";
-    for (std::size_t i = 0; i < below && i < 6; ++i) {
-      what += (i == 0 ? " " : ", ") + cell(ratios[i].second) + " " + fixed(ratios[i].first);
+  // The present table, ratio by ratio: measured ÷ then; the rows at 16 MiB
+  // apart, where both sides wait for memory and the ratios swing more.
+  for (const bool memory : {false, true}) {
+    std::vector<std::pair<double, std::string>> ratios;
+    for (const auto &r : present_ratios(table)) {
+      const bool at_16m = r.first.first.compare(r.first.first.size() - 4, 4, "/16M") == 0;
+      const double now = table.speedup(r.first.first, r.first.second);
+      if (now != 0 && at_16m == memory) {
+        ratios.push_back({now / r.second, describe(r.first.first, r.first.second)});
+      }
     }
-    if (below > 6) what += ", …";
+    std::sort(ratios.begin(), ratios.end());
+    std::string what = "each ratio of the table at " + std::string(kPresentCommit) +
+                       (memory ? ", 16 MiB" : ", 64 B to 1 MiB") + ", ÷ its value there (within " +
+                       std::to_string(static_cast<int>(kNoise * 100 + 0.5)) +
+                       " % of it counts as no lower";
+    std::size_t below = 0;
+    while (below < ratios.size() && ratios[below].first < 1 - kNoise) ++below;
+    if (below != 0) {
+      what += "; " + std::to_string(below) + " of " + std::to_string(ratios.size()) + " lower:";
+      for (std::size_t i = 0; i < below && i < 6; ++i) {
+        what += (i == 0 ? " " : ", ") + cell(ratios[i].second) + " " + fixed(ratios[i].first);
+      }
+      if (below > 6) what += ", …";
+    }
+    what += ")";
+    out << "| " << what << " | " << (ratios.empty() ? "—" : fixed(ratios.front().first)) << " | ≥ "
+        << fixed(1 - kNoise) << " | "
+        << (ratios.empty() ? "not measured"
+            : below == 0   ? "yes"
+                           : "**no**")
+        << " |\n";
   }
-  what += ")";
-  out << "| " << what << " | " << (ratios.empty() ? "—" : fixed(ratios.front().first)) << " | ≥ "
-      << fixed(1 - kNoise) << " | "
-      << (ratios.empty() ? "not measured"
-          : below == 0   ? "yes"
-                         : "**no**")
-      << " |\n";
 }
 
 }  // namespace bench
