@@ -1,22 +1,28 @@
-// Every routine at 64 B, 4 KiB, 1 MiB and 16 MiB, beside its baselines in
-// the same run: strlen() over a text of the same size, the C library's scan
-// that does the same job where there is one, and the plain byte loop of the
-// routine from the reference model, built in a translation unit of its own
-// so that it is called as the library is.
+// Every routine beside its baselines in the same run: strlen() over the same
+// bytes, memcpy() of the same bytes for the decoder, the C library's scan
+// that does the same job where there is one, the peer libraries a user might
+// pick instead (uriparser, libcurl, Abseil, when the build found them), and
+// the plain byte loop of the routine from the reference model, built in a
+// translation unit of its own so that it is called as the library is.
+//
+// The long-standing cases run at 16 B to 16 MiB on fixed texts; the others
+// run at 16 B to 1 MiB on texts as users pass them, many different random
+// ones in turn where a text is short, so that no branch predictor learns
+// them. Before anything is timed, each baseline that does the library's job
+// runs once on every text of its case, and its results must be the
+// library's: the program stops where they differ.
 //
 // Benchmarks are named case/variant/size. With --table=FILE the program
-// also writes a Markdown table: per case and size the library's speed and
-// its speed ratio to each baseline, the median over the repetitions of the
-// ratio within a repetition, and then the targets the library is held to.
+// also writes the Markdown table (see table.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <random>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,11 +31,14 @@
 #include <string.h>  // strsep() and strchrnul() with glibc
 #include <textscan/textscan.h>
 
+#include "baselines.h"
 #include "model/textscan_model.h"
+#include "runners.h"
+#include "table.h"
+#include "texts.h"
 
+namespace bench {
 namespace {
-
-constexpr std::size_t kSizes[] = {64, 4 << 10, 1 << 20, 16 << 20};
 
 std::string size_name(std::size_t n) {
   if (n >= (1 << 20)) return std::to_string(n >> 20) + "M";
@@ -37,132 +46,188 @@ std::string size_name(std::size_t n) {
   return std::to_string(n);
 }
 
-// ---- texts -----------------------------------------------------------------
+std::vector<Registered> registry;
 
-// One token: n - 1 letters and a ',' as the last character.
-std::string one_token(std::size_t n) { return std::string(n - 1, 'x') + ','; }
-
-// A quoted section holding a ',' every 64 bytes, then the cut: ",".
-std::string quoted(std::size_t n) {
-  std::string s = "\"";
-  while (s.size() < n - 2) s += (s.size() % 64 == 63) ? ',' : 'q';
-  return s + "\",";
+void add(const std::string &c, const std::string &variant, const std::string &size, double bytes,
+         Bench run) {
+  registry.push_back({c, variant, size, bytes, std::move(run)});
 }
 
-// Tokens of `len` letters, each followed by ','.
-std::string tokens(std::size_t n, std::size_t len) {
-  std::string s;
-  while (s.size() < n) s += s.size() % (len + 1) == len ? ',' : 't';
-  return s;
-}
+// ---- one case on a pool of texts, each baseline checked ---------------------------
 
-// Random printable text in which about one character in 16 is a ','.
-std::string counted(std::size_t n) {
-  std::mt19937 rng(7);
-  std::string s(n, ' ');
-  for (char &ch : s) ch = rng() % 16 == 0 ? ',' : static_cast<char>('0' + rng() % 64);
-  return s;
-}
-
-// Random printable text with no '+' or '%' in which a share `escapes` of the
-// characters start an escape: half of them a '+', half a '%' and two digits.
-std::string encoded(std::size_t n, double escapes) {
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<double> unit(0, 1);
-  static const char kHex[] = "0123456789abcdefABCDEF";
-  std::string s;
-  while (s.size() < n - 2) {
-    if (unit(rng) < escapes) {
-      if (rng() % 2 == 0) {
-        s += '+';
-      } else {
-        s += '%';
-        s += kHex[rng() % 22];
-        s += kHex[rng() % 22];
-      }
-    } else {
-      char ch = static_cast<char>(' ' + rng() % 95);
-      s += ch == '+' || ch == '%' ? 'a' : ch;
-    }
-  }
-  s.resize(n);
-  return s;
-}
-
-// Copies of a text laid out one after the other, each with its NUL, enough
-// of them to fill 256 KiB. Routines that rewrite their text take a fresh copy
-// each time, and all copies are restored, untimed, once every one is used.
-class Copies {
+class Workload {
  public:
-  explicit Copies(std::string text) : text_(std::move(text)) {
-    count_ = std::max<std::size_t>(1, (256 << 10) / (text_.size() + 1));
-    for (std::size_t i = 0; i < count_; ++i) pristine_.append(text_.c_str(), text_.size() + 1);
-    bytes_ = pristine_;
+  enum Kind { kScans, kRewrites };
+
+  Workload(std::string name, std::string size, Pool pool, Kind kind)
+      : name_(std::move(name)),
+        size_(std::move(size)),
+        pool_(std::make_shared<Pool>(std::move(pool))),
+        kind_(kind) {}
+
+  // The library's job; its results are what each baseline must give.
+  template <class Job>
+  Workload &library(Job job) {
+    expected_ = record(*pool_, job);
+    return timed("textscan", job);
   }
 
-  char *next(benchmark::State &state) {
-    if (used_ == count_) {
-      state.PauseTiming();
-      std::memcpy(&bytes_[0], pristine_.data(), bytes_.size());
-      used_ = 0;
-      state.ResumeTiming();
+  // A baseline that does the same job.
+  template <class Job>
+  Workload &baseline(const std::string &variant, Job job) {
+    const std::vector<Recorder> got = record(*pool_, job);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      std::string why;
+      if (!Recorder::same(expected_[i], got[i], &why)) {
+        std::fprintf(stderr,
+                     "textscan-bench: %s gives other results than textscan on case \"%s\", size "
+                     "%s, text %zu: %s\n",
+                     variant.c_str(), name_.c_str(), size_.c_str(), i, why.c_str());
+        std::exit(1);
+      }
     }
-    return &bytes_[(used_++) * (text_.size() + 1)];
+    return timed(variant, job);
+  }
+
+  // A point of reference that does another job on the same texts (strlen(),
+  // memcpy()).
+  template <class Job>
+  Workload &reference(const std::string &variant, Job job) {
+    return timed(variant, job);
+  }
+
+  // strlen() and, for a decoder, memcpy() over the same texts.
+  Workload &references(bool copy = false) {
+    reference("strlen", StrlenJob{});
+    if (copy) {
+      std::size_t most = 0;
+      for (std::size_t n : pool_->length) most = std::max(most, n);
+      reference("memcpy", MemcpyJob(most));
+    }
+    return *this;
   }
 
  private:
-  std::string text_, pristine_, bytes_;
-  std::size_t count_ = 0, used_ = 0;
+  template <class Job>
+  Workload &timed(const std::string &variant, Job job) {
+    add(name_, variant, size_, pool_->mean_length(),
+        kind_ == kScans ? scan_pool(pool_, job) : rewrite_pool(pool_, job));
+    return *this;
+  }
+
+  std::string name_, size_;
+  std::shared_ptr<Pool> pool_;
+  Kind kind_;
+  std::vector<Recorder> expected_;
 };
 
-// ---- benchmarks --------------------------------------------------------------
+// ---- the library's and the model's jobs --------------------------------------------
 
-using Bench = std::function<void(benchmark::State &)>;
-
-struct Registered {
-  std::string name;
-  Bench run;
+// The routines as types, so that one job template serves both.
+struct Library {
+  static char *next_token(char **c, char d) { return ::next_token(c, d); }
+  static char *split_at(char *t, char d) { return ::split_at(t, d); }
+  static char *split_at_unquoted(char *t, char d) { return ::split_at_unquoted(t, d); }
+  static int count_char(const char *t, char c) { return ::count_char(t, c); }
+  static void form_decode(char *t) { ::form_decode(t); }
+};
+struct Model {
+  static char *next_token(char **c, char d) { return textscan_model::next_token(c, d); }
+  static char *split_at(char *t, char d) { return textscan_model::split_at(t, d); }
+  static char *split_at_unquoted(char *t, char d) {
+    return textscan_model::split_at_unquoted(t, d);
+  }
+  static int count_char(const char *t, char c) { return textscan_model::count_char(t, c); }
+  static void form_decode(char *t) { textscan_model::form_decode(t); }
+};
+// split_at_unquoted() with the C library's scans.
+struct CLibrary {
+  static char *split_at_unquoted(char *t, char d) { return strcspn_cut(t, d); }
 };
 
-void set_bytes(benchmark::State &state, std::size_t n) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(n));
-}
-
-// A scan that writes nothing, or one '\0' that `f` puts back at once. Short
-// texts rotate through copies that fill 4 KiB: a load that reads a byte
-// stored a moment before stalls the processor, which says nothing of the
-// routine, so a copy is read again only long after its last store.
-template <class F>
-Bench scan(const std::string &text, F f) {
-  const std::size_t count = std::max<std::size_t>(1, 4096 / (text.size() + 1));
-  return [texts = std::vector<std::string>(count, text), f](benchmark::State &state) mutable {
-    std::size_t i = 0;
-    for (auto _ : state) {
-      char *p = &texts[i][0];
-      if (++i == texts.size()) i = 0;
-      benchmark::DoNotOptimize(p);
-      benchmark::DoNotOptimize(f(p));
-      benchmark::ClobberMemory();
-    }
-    set_bytes(state, texts[0].size());
+// Every token of the text, one next_token() call each.
+template <class R>
+auto token_walk(char delim) {
+  return [delim](char *p, std::size_t, auto &sink) {
+    char *cursor = p;
+    while (char *t = R::next_token(&cursor, delim)) sink.token(t);
   };
 }
 
-// A routine that rewrites its text, on a fresh copy each time.
-template <class F>
-Bench rewrite(std::string text, F f) {
-  return [text = std::move(text), f](benchmark::State &state) {
-    Copies copies(text);
-    for (auto _ : state) {
-      char *p = copies.next(state);
-      benchmark::DoNotOptimize(p);
-      f(p);
-      benchmark::ClobberMemory();
-    }
-    set_bytes(state, text.size());
+// The cut in a text whose one delimiter outside quotes is at its end; the
+// delimiter is put back.
+template <class R>
+auto unquoted_cut(char delim) {
+  return [delim](char *p, std::size_t, auto &sink) {
+    char *rest = R::split_at_unquoted(p, delim);
+    sink.value(rest != nullptr ? static_cast<std::size_t>(rest - p) : SIZE_MAX);
+    if (rest != nullptr) rest[-1] = delim;
   };
 }
+
+// Every field of the text, one split_at_unquoted() call each.
+template <class R>
+auto field_walk() {
+  return [](char *p, std::size_t, auto &sink) {
+    for (;;) {
+      char *rest = R::split_at_unquoted(p, ',');
+      sink.token(p);
+      if (rest == nullptr) return;
+      p = rest;
+    }
+  };
+}
+
+template <class R>
+auto counting() {
+  return [](char *p, std::size_t, auto &sink) {
+    sink.value(static_cast<std::size_t>(R::count_char(p, ',')));
+  };
+}
+
+template <class R>
+auto decoding() {
+  return [](char *p, std::size_t, auto &sink) {
+    R::form_decode(p);
+    sink.decoded(p);
+  };
+}
+
+// A query string cut into pairs with split_at('&'), each pair into name and
+// value with split_at('='), both decoded.
+template <class R>
+auto query_walk() {
+  return [](char *p, std::size_t, auto &sink) {
+    for (char *pair = p; pair != nullptr;) {
+      char *next = R::split_at(pair, '&');
+      char *value = R::split_at(pair, '=');
+      R::form_decode(pair);
+      sink.token(pair);
+      if (value != nullptr) {
+        R::form_decode(value);
+        sink.token(value);
+      } else {
+        sink.absent();
+      }
+      pair = next;
+    }
+  };
+}
+
+// The peers' decoders, as form_decode() jobs.
+void decode_peers(Workload &w) {
+#ifdef TEXTSCAN_BENCH_URIPARSER
+  w.baseline("uriparser", [](char *p, std::size_t, auto &sink) { uriparser_decode(p, sink); });
+#endif
+#ifdef TEXTSCAN_BENCH_CURL
+  w.baseline("curl", [](char *p, std::size_t n, auto &sink) { curl_decode(p, n, sink); });
+#endif
+  (void)w;
+}
+
+// ---- the long-standing cases -------------------------------------------------------
+
+constexpr std::size_t kSizes[] = {16, 64, 256, 4 << 10, 1 << 20, 16 << 20};
 
 // Cut at the last character and put it back.
 template <class F>
@@ -174,257 +239,316 @@ auto cut_and_restore(F cut) {
   };
 }
 
-std::vector<Registered> all_benchmarks() {
-  std::vector<Registered> b;
-  auto add = [&](const std::string &name, std::size_t n, Bench run) {
-    b.push_back({name + "/" + size_name(n), std::move(run)});
-  };
-  for (std::size_t n : kSizes) {
-    const std::string token = one_token(n);
-    add("strlen/strlen", n, scan(token, [](char *p) { return std::strlen(p); }));
-
-    add("split_at/textscan", n,
-        scan(token, cut_and_restore([](char *p) { return split_at(p, ','); })));
-    add("split_at/byte loop", n,
-        scan(token, cut_and_restore([](char *p) { return textscan_model::split_at(p, ','); })));
-    add("split_at/strchr", n, scan(token, [](char *p) { return std::strchr(p, ','); }));
-
-    // The token is cut at its last character: put that back.
-    auto token_at = [](auto routine) {
-      return [routine](char *p) {
-        char *cursor = p;
-        char *t = routine(&cursor, ',');
-        cursor[-1] = ',';
-        return t;
-      };
-    };
-    add("next_token/textscan", n,
-        scan(token, token_at([](char **c, char d) { return next_token(c, d); })));
-    add("next_token/byte loop", n,
-        scan(token, token_at([](char **c, char d) { return textscan_model::next_token(c, d); })));
-#ifdef __GLIBC__
-    add("next_token/strchrnul", n, scan(token, [](char *p) { return strchrnul(p, ','); }));
-#endif
-
-    add("split_at_unquoted/textscan", n,
-        scan(token, cut_and_restore([](char *p) { return split_at_unquoted(p, ','); })));
-    add("split_at_unquoted/byte loop", n, scan(token, cut_and_restore([](char *p) {
-                                                 return textscan_model::split_at_unquoted(p, ',');
-                                               })));
-    add("split_at_unquoted/strcspn", n,
-        scan(token, [](char *p) { return p + std::strcspn(p, ",\""); }));
-
-    const std::string section = quoted(n);
-    add("split_at_unquoted quoted/textscan", n,
-        scan(section, cut_and_restore([](char *p) { return split_at_unquoted(p, ','); })));
-    add("split_at_unquoted quoted/byte loop", n,
-        scan(section,
-             cut_and_restore([](char *p) { return textscan_model::split_at_unquoted(p, ','); })));
-
-    const std::string count_text = counted(n);
-    add("count_char/textscan", n, scan(count_text, [](char *p) { return count_char(p, ','); }));
-    add("count_char/byte loop", n,
-        scan(count_text, [](char *p) { return textscan_model::count_char(p, ','); }));
-
-    // Nothing to decode: the text stays as it is.
-    const std::string plain(n, 'x');
-    add("form_decode plain/textscan", n, scan(plain, [](char *p) { return form_decode(p), 0; }));
-    add("form_decode plain/byte loop", n,
-        scan(plain, [](char *p) { return textscan_model::form_decode(p), 0; }));
-    add("form_decode plain/strcspn", n, scan(plain, [](char *p) { return std::strcspn(p, "+%"); }));
-
-    // Random escapes need a text the branch predictor cannot learn.
-    if (n >= (1 << 20)) {
-      for (double share : {0.01, 0.30}) {
-        const std::string name =
-            "form_decode " + std::to_string(static_cast<int>(share * 100)) + "%";
-        const std::string text = encoded(n, share);
-        add(name + "/textscan", n, rewrite(text, [](char *p) { form_decode(p); }));
-        add(name + "/byte loop", n, rewrite(text, [](char *p) { textscan_model::form_decode(p); }));
-      }
-    }
-
-    const std::string pairs = encoded(n, 0);
-    auto all_pairs = [](auto routine) {
-      return [routine](char *p) {
-        unsigned sum = 0;
-        for (; p[0] != '\0' && p[1] != '\0'; p += 2) sum += static_cast<unsigned char>(routine(p));
-        return sum;
-      };
-    };
-    add("hex_pair_value/textscan", n,
-        scan(pairs, all_pairs([](const char *p) { return hex_pair_value(p); })));
-    add("hex_pair_value/byte loop", n,
-        scan(pairs, all_pairs([](const char *p) { return textscan_model::hex_pair_value(p); })));
-
-    // Token walks: every token of the text, one call each.
-    auto walk = [](auto routine) {
-      return [routine](char *p) {
-        std::size_t count = 0;
-        while (routine(&p) != nullptr) ++count;
-        benchmark::DoNotOptimize(count);
-      };
-    };
-    auto next_token_walk = walk([](char **c) { return next_token(c, ','); });
-    auto model_walk = walk([](char **c) { return textscan_model::next_token(c, ','); });
-    auto strchr_walk = walk([](char **c) {
-      char *t = *c;
-      if (t == nullptr) return t;
-      char *d = std::strchr(t, ',');
-      *c = d != nullptr ? d + 1 : nullptr;
-      if (d != nullptr) *d = '\0';
-      return t;
-    });
-    const std::string eights = tokens(n, 8);
-    add("walk 8-byte tokens/textscan", n, rewrite(eights, next_token_walk));
-    add("walk 8-byte tokens/byte loop", n, rewrite(eights, model_walk));
-#ifdef __GLIBC__
-    add("walk 8-byte tokens/strsep", n,
-        rewrite(eights, walk([](char **c) { return strsep(c, ","); })));
-#endif
-    add("walk 8-byte tokens/strchr walk", n, rewrite(eights, strchr_walk));
-    const std::string ones = tokens(n, 1);
-    add("walk 1-byte tokens/textscan", n, rewrite(ones, next_token_walk));
-    add("walk 1-byte tokens/byte loop", n, rewrite(ones, model_walk));
-  }
-  return b;
-}
-
-// ---- the table ---------------------------------------------------------------
-
-// Seconds per iteration of each repetition, by benchmark name.
-using Times = std::map<std::string, std::vector<double>>;
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  explicit Collector(Times &times) : times_(times) {}
-  // Collects every repetition; the console shows the medians and the other
-  // aggregates where there are repetitions, else the single run.
-  void ReportRuns(const std::vector<Run> &runs) override {
-    std::vector<Run> shown;
-    for (const Run &run : runs) {
-      if (run.run_type == Run::RT_Aggregate) {
-        shown.push_back(run);
-      } else if (!run.error_occurred && run.iterations != 0) {
-        times_[run.benchmark_name()].push_back(run.real_accumulated_time /
-                                               static_cast<double>(run.iterations));
-      }
-    }
-    ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
-  }
-
- private:
-  Times &times_;
+struct ValueSink {
+  std::size_t v = 0;
+  void value(std::size_t x) { v = x; }
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
+// A routine that rewrites its text, on a fresh copy each time.
+template <class F>
+Bench rewrite(const std::string &text, F f) {
+  auto pool = std::make_shared<Pool>();
+  pool->add(text);
+  return rewrite_pool(pool, [f](char *p, std::size_t, Blackhole &) { f(p); });
 }
 
-// The median over the repetitions of time(base) / time(lib) * scale: how
-// many times faster the library runs. 0 when either is missing.
-double speedup(const Times &t, const std::string &lib, const std::string &base, double scale = 1) {
-  auto a = t.find(lib), b = t.find(base);
-  if (a == t.end() || b == t.end()) return 0;
-  std::vector<double> r;
-  for (std::size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i) {
-    r.push_back(b->second[i] * scale / a->second[i]);
-  }
-  return r.empty() ? 0 : median(r);
-}
+void long_standing(std::size_t n) {
+  const std::string s = size_name(n);
+  const double bytes = static_cast<double>(n);
+  auto plain = [&](const std::string &c, const std::string &v, Bench run) {
+    add(c, v, s, bytes, std::move(run));
+  };
+  const std::string token = one_token(n);
+  plain("strlen", "strlen", scan_same(token, [](char *p) { return std::strlen(p); }));
 
-std::string fixed(double v, int digits = 2) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-  return buf;
-}
+  plain("split_at", "textscan",
+        scan_same(token, cut_and_restore([](char *p) { return split_at(p, ','); })));
+  plain(
+      "split_at", "byte loop",
+      scan_same(token, cut_and_restore([](char *p) { return textscan_model::split_at(p, ','); })));
+  plain("split_at", "strchr", scan_same(token, [](char *p) { return std::strchr(p, ','); }));
 
-std::string rate(const Times &t, const std::string &name, std::size_t n) {
-  auto it = t.find(name);
-  if (it == t.end()) return "";
-  return fixed(static_cast<double>(n) / median(it->second) / 1e9);
-}
+  // The token is cut at its last character: put that back.
+  auto token_at = [](auto routine) {
+    return [routine](char *p) {
+      char *cursor = p;
+      char *t = routine(&cursor, ',');
+      cursor[-1] = ',';
+      return t;
+    };
+  };
+  plain("next_token", "textscan",
+        scan_same(token, token_at([](char **c, char d) { return next_token(c, d); })));
+  plain("next_token", "byte loop", scan_same(token, token_at([](char **c, char d) {
+                                               return textscan_model::next_token(c, d);
+                                             })));
+#ifdef __GLIBC__
+  plain("next_token", "strchrnul", scan_same(token, [](char *p) { return strchrnul(p, ','); }));
+#endif
 
-void write_table(const Times &t, const std::vector<Registered> &benchmarks, std::ostream &out) {
-  // Cases in the order they were registered, with their baselines.
-  std::vector<std::string> cases;
-  std::map<std::string, std::vector<std::string>> baselines;
-  for (const Registered &r : benchmarks) {
-    const std::string c = r.name.substr(0, r.name.find('/'));
-    const std::string v = r.name.substr(c.size() + 1, r.name.rfind('/') - c.size() - 1);
-    if (c == "strlen") continue;
-    if (std::find(cases.begin(), cases.end(), c) == cases.end()) cases.push_back(c);
-    auto &b = baselines[c];
-    if (v != "textscan" && std::find(b.begin(), b.end(), v) == b.end()) b.push_back(v);
-  }
-  out << "| case | size | textscan GB/s | × strlen | × byte loop | × other baselines |\n"
-         "|---|---:|---:|---:|---:|---|\n";
-  for (const std::string &c : cases) {
-    for (std::size_t n : kSizes) {
-      const std::string s = size_name(n);
-      const std::string lib = c + "/textscan/" + s;
-      if (t.find(lib) == t.end()) continue;
-      out << "| " << c << " | " << s << " | " << rate(t, lib, n) << " | "
-          << fixed(speedup(t, lib, "strlen/strlen/" + s)) << " | "
-          << fixed(speedup(t, lib, c + "/byte loop/" + s)) << " | ";
-      const char *sep = "";
-      for (const std::string &v : baselines[c]) {
-        if (v == "byte loop") continue;
-        out << sep << fixed(speedup(t, lib, c + "/" + v + "/" + s)) << " × " << v;
-        sep = ", ";
-      }
-      out << " |\n";
+  plain("split_at_unquoted", "textscan",
+        scan_same(token, cut_and_restore([](char *p) { return split_at_unquoted(p, ','); })));
+  plain("split_at_unquoted", "byte loop",
+        scan_same(token, cut_and_restore(
+                             [](char *p) { return textscan_model::split_at_unquoted(p, ','); })));
+  plain("split_at_unquoted", "strcspn",
+        scan_same(token, [](char *p) { return p + std::strcspn(p, ",\""); }));
+
+  const std::string section = one_quoted_section(n);
+  plain("split_at_unquoted quoted", "textscan",
+        scan_same(section, cut_and_restore([](char *p) { return split_at_unquoted(p, ','); })));
+  plain("split_at_unquoted quoted", "byte loop",
+        scan_same(section, cut_and_restore(
+                               [](char *p) { return textscan_model::split_at_unquoted(p, ','); })));
+
+  const std::string count_text = counted(n);
+  {
+    // The two counting baselines must count as the library does.
+    const auto c = static_cast<std::ptrdiff_t>(count_char(count_text.c_str(), ','));
+    ValueSink by_memchr;
+    memchr_count(count_text.c_str(), n, ',', by_memchr);
+    if (std::count(count_text.begin(), count_text.end(), ',') != c ||
+        static_cast<std::ptrdiff_t>(by_memchr.v) != c) {
+      std::fprintf(stderr,
+                   "textscan-bench: the counting baselines disagree with count_char at %s\n",
+                   s.c_str());
+      std::exit(1);
     }
   }
+  plain("count_char", "textscan",
+        scan_same(count_text, [](char *p) { return count_char(p, ','); }));
+  plain("count_char", "byte loop",
+        scan_same(count_text, [](char *p) { return textscan_model::count_char(p, ','); }));
+  plain("count_char", "std::count",
+        scan_same(count_text, [n](char *p) { return std::count(p, p + n, ','); }));
+  plain("count_char", "memchr loop", scan_same(count_text, [n](char *p) {
+          const char *q = p, *end = p + n;
+          std::size_t k = 0;
+          while ((q = static_cast<const char *>(
+                      std::memchr(q, ',', static_cast<std::size_t>(end - q)))) != nullptr) {
+            ++k;
+            ++q;
+          }
+          return k;
+        }));
 
-  struct Target {
-    const char *what;
-    std::string lib, base;
-    double scale;
-    bool at_most;
-    double target;
+  // Nothing to decode: the text stays as it is.
+  const std::string letters(n, 'x');
+  plain("form_decode plain", "textscan",
+        scan_same(letters, [](char *p) { return form_decode(p), 0; }));
+  plain("form_decode plain", "byte loop",
+        scan_same(letters, [](char *p) { return textscan_model::form_decode(p), 0; }));
+  plain("form_decode plain", "strcspn",
+        scan_same(letters, [](char *p) { return std::strcspn(p, "+%"); }));
+
+  const std::string pairs = encoded(n, 0);
+  auto all_pairs = [](auto routine) {
+    return [routine](char *p) {
+      unsigned sum = 0;
+      for (; p[0] != '\0' && p[1] != '\0'; p += 2) sum += static_cast<unsigned char>(routine(p));
+      return sum;
+    };
   };
-  const Target targets[] = {
-      {"`split_at`, one 1 MiB token, × `strlen`", "split_at/textscan/1M", "strlen/strlen/1M", 1,
-       false, 0.80},
-      {"`next_token`, one 1 MiB token, × `strlen`", "next_token/textscan/1M", "strlen/strlen/1M", 1,
-       false, 0.80},
-      {"`split_at_unquoted`, 1 MiB without quotes, × `strlen`", "split_at_unquoted/textscan/1M",
-       "strlen/strlen/1M", 1, false, 0.65},
-      {"`split_at_unquoted`, quoted, `,` every 64 B, × byte loop",
-       "split_at_unquoted quoted/textscan/1M", "split_at_unquoted quoted/byte loop/1M", 1, false,
-       4},
-      {"`count_char`, 1 MiB, × `strlen`", "count_char/textscan/1M", "strlen/strlen/1M", 1, false,
-       0.65},
-      {"`form_decode`, 1 MiB without escapes, × `strlen`", "form_decode plain/textscan/1M",
-       "strlen/strlen/1M", 1, false, 0.65},
-      {"`form_decode`, 1 MiB random, 1 % escapes, × byte loop", "form_decode 1%/textscan/1M",
-       "form_decode 1%/byte loop/1M", 1, false, 2.5},
-      {"`form_decode`, 1 MiB random, 30 % escapes, × byte loop", "form_decode 30%/textscan/1M",
-       "form_decode 30%/byte loop/1M", 1, false, 1.0},
-      {"`split_at`, 64-byte texts, × `strlen`", "split_at/textscan/64", "strlen/strlen/64", 1,
-       false, 0.5},
-      {"`next_token` walk, 8-byte tokens (1 MiB), × byte loop walk",
-       "walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/byte loop/1M", 1, false, 1.0},
-      {"`next_token` walk, 8-byte tokens (1 MiB), × `strsep` walk",
-       "walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/strsep/1M", 1, false, 1.3},
-      // time(16M) / (16 time(1M)) is 16 / speedup(16M over 1M scaled).
-      {"walk over 16 MiB of 1-byte tokens ÷ (16 × the walk over 1 MiB)",
-       "walk 1-byte tokens/textscan/16M", "walk 1-byte tokens/textscan/1M", 16, true, 1.25},
+  plain("hex_pair_value", "textscan",
+        scan_same(pairs, all_pairs([](const char *p) { return hex_pair_value(p); })));
+  plain(
+      "hex_pair_value", "byte loop",
+      scan_same(pairs, all_pairs([](const char *p) { return textscan_model::hex_pair_value(p); })));
+
+  // Token walks: every token of the text, one call each.
+  auto walk = [](auto routine) {
+    return [routine](char *p) {
+      std::size_t count = 0;
+      while (routine(&p) != nullptr) ++count;
+      benchmark::DoNotOptimize(count);
+    };
   };
-  out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";
-  for (const Target &g : targets) {
-    double v = speedup(t, g.lib, g.base, g.scale);
-    if (g.at_most && v != 0) v = 1 / v;
-    const bool met = v != 0 && (g.at_most ? v <= g.target : v >= g.target);
-    out << "| " << g.what << " | " << fixed(v) << " | " << (g.at_most ? "≤ " : "≥ ")
-        << fixed(g.target) << " | " << (met ? "yes" : "**no**") << " |\n";
+  auto next_token_walk = walk([](char **c) { return next_token(c, ','); });
+  auto model_walk = walk([](char **c) { return textscan_model::next_token(c, ','); });
+  auto strchr_walk = walk([](char **c) {
+    char *t = *c;
+    if (t == nullptr) return t;
+    char *d = std::strchr(t, ',');
+    *c = d != nullptr ? d + 1 : nullptr;
+    if (d != nullptr) *d = '\0';
+    return t;
+  });
+  const std::string eights = fixed_tokens(n, 8);
+  plain("walk 8-byte tokens", "textscan", rewrite(eights, next_token_walk));
+  plain("walk 8-byte tokens", "byte loop", rewrite(eights, model_walk));
+#ifdef __GLIBC__
+  plain("walk 8-byte tokens", "strsep",
+        rewrite(eights, walk([](char **c) { return strsep(c, ","); })));
+#endif
+  plain("walk 8-byte tokens", "strchr walk", rewrite(eights, strchr_walk));
+  const std::string ones = fixed_tokens(n, 1);
+  plain("walk 1-byte tokens", "textscan", rewrite(ones, next_token_walk));
+  plain("walk 1-byte tokens", "byte loop", rewrite(ones, model_walk));
+}
+
+// ---- texts as users pass them ------------------------------------------------------
+
+constexpr std::size_t kUserSizes[] = {16, 64, 256, 4 << 10, 1 << 20};
+
+void token_walks(std::size_t n) {
+  struct Text {
+    const char *name;
+    std::string (*make)(std::size_t, std::uint32_t);
+    char delim;
+  };
+  const Text texts[] = {{"walk random 1-15 B tokens", random_tokens, ','},
+                        {"walk command lines", command_lines, ' '},
+                        {"walk CSV lines", csv_lines, ','}};
+  for (const Text &t : texts) {
+    Workload w(t.name, size_name(n), pool_of([&](std::uint32_t seed) { return t.make(n, seed); }),
+               Workload::kRewrites);
+    const char d = t.delim;
+    w.library(token_walk<Library>(d)).baseline("byte loop", token_walk<Model>(d));
+    w.baseline("strchrnul walk",
+               [d](char *p, std::size_t, auto &sink) { strchrnul_walk(p, d, sink); });
+#ifdef TEXTSCAN_BENCH_ABSL
+    w.baseline("absl::StrSplit",
+               [d](char *p, std::size_t len, auto &sink) { absl_walk(p, len, d, sink); });
+#endif
+    w.references();
   }
+}
+
+void quoted_texts(std::size_t n) {
+  // Field by field over CSV records.
+  {
+    Workload w("walk CSV records", size_name(n),
+               pool_of([&](std::uint32_t seed) { return csv_records(n, seed); }),
+               Workload::kRewrites);
+    w.library(field_walk<Library>())
+        .baseline("byte loop", field_walk<Model>())
+        .baseline("strcspn walk", field_walk<CLibrary>())
+        .references();
+  }
+  // To the one cut, at the end, past a quoted section every so often.
+  for (std::size_t period : {std::size_t{8}, std::size_t{16}, std::size_t{64}}) {
+    Workload w("split_at_unquoted, quoted every " + std::to_string(period) + " B", size_name(n),
+               pool_of([&](std::uint32_t seed) { return quoted_every(n, period, seed); }),
+               Workload::kScans);
+    w.library(unquoted_cut<Library>(','))
+        .baseline("byte loop", unquoted_cut<Model>(','))
+        .baseline("strcspn walk", unquoted_cut<CLibrary>(','))
+        .references();
+  }
+}
+
+void counts(std::size_t n) {
+  Workload w("count_char random", size_name(n),
+             pool_of([&](std::uint32_t seed) { return counted(n, seed); }), Workload::kScans);
+  w.library(counting<Library>())
+      .baseline("byte loop", counting<Model>())
+      .baseline("std::count",
+                [](char *p, std::size_t len, auto &sink) { std_count(p, len, ',', sink); })
+      .baseline("memchr loop",
+                [](char *p, std::size_t len, auto &sink) { memchr_count(p, len, ',', sink); })
+      .references();
+}
+
+void decoding_at(const std::string &name, std::size_t n,
+                 const std::function<std::string(std::uint32_t)> &make) {
+  Workload w(name, size_name(n), pool_of(make), Workload::kRewrites);
+  w.library(decoding<Library>()).baseline("byte loop", decoding<Model>());
+  decode_peers(w);
+  w.references(true);
+}
+
+void escapes(std::size_t n) {
+  for (int percent : {0, 1, 5, 10, 30}) {
+    // Seed 11 at 1 MiB and up: the text the long-standing 1 % and 30 % cases had.
+    decoding_at("form_decode " + std::to_string(percent) + "%", n,
+                [=](std::uint32_t seed) { return encoded(n, percent / 100.0, 10 + seed); });
+  }
+  decoding_at("form_decode escapes only", n,
+              [=](std::uint32_t seed) { return only_escapes(n, seed); });
+}
+
+void query_strings() {
+  // Query strings of 20 to 300 bytes, a different one each time.
+  Workload w("query strings cut and decoded", "20-300", pool_of(query_string, 64 << 10),
+             Workload::kRewrites);
+  w.library(query_walk<Library>()).baseline("byte loop", query_walk<Model>());
+#ifdef TEXTSCAN_BENCH_URIPARSER
+  w.baseline("uriparser query list",
+             [](char *p, std::size_t n, auto &sink) { uriparser_dissect(p, n, sink); });
+  w.baseline("strchrnul + uriparser", [](char *p, std::size_t, auto &sink) {
+    cut_query_and(
+        p,
+        [](char *t, std::size_t, auto &s) {
+          uriUnescapeInPlaceExA(t, URI_TRUE, URI_BR_DONT_TOUCH);
+          s.token(t);
+        },
+        sink);
+  });
+#endif
+#ifdef TEXTSCAN_BENCH_CURL
+  w.baseline("strchrnul + curl", [](char *p, std::size_t, auto &sink) {
+    cut_query_and(
+        p, [](char *t, std::size_t len, auto &s) { curl_decode(t, len, s); }, sink);
+  });
+#endif
+  w.references();
+}
+
+// Patterns that a switch between a byte loop and a block loop could pay for
+// on every unit, repeated over 1 MiB.
+void dense_patterns() {
+  constexpr std::size_t n = 1 << 20;
+  const std::string s = size_name(n);
+  auto one = [](std::string text) {
+    return [text = std::move(text)](std::uint32_t) { return text; };
+  };
+  {
+    Workload w("dense: split_at_unquoted, only quotes", s, pool_of(one(only_quotes(n))),
+               Workload::kScans);
+    w.library(unquoted_cut<Library>(','))
+        .baseline("byte loop", unquoted_cut<Model>(','))
+        .references();
+  }
+  {
+    Workload w("dense: split_at_unquoted, \"a\", repeated, to a ; at the end", s,
+               pool_of(one(repeated("\"a\",", n, 'x', ";"))), Workload::kScans);
+    w.library(unquoted_cut<Library>(';'))
+        .baseline("byte loop", unquoted_cut<Model>(';'))
+        .references();
+  }
+  {
+    Workload w("dense: split_at_unquoted walk, \"a\", repeated", s,
+               pool_of(one(repeated("\"a\",", n, 'x', ""))), Workload::kRewrites);
+    w.library(field_walk<Library>()).baseline("byte loop", field_walk<Model>()).references();
+  }
+  const std::pair<const char *, std::string> decoded[] = {
+      {"dense: form_decode, aaaaaaaaaaaa+ repeated", repeated("aaaaaaaaaaaa+", n, 'a', "")},
+      {"dense: form_decode, words joined by +", words_and_pluses(n, 1)},
+      {"dense: form_decode, name=J%C3%BCrgen+M&lang=de& repeated",
+       repeated("name=J%C3%BCrgen+M&lang=de&", n, 'x', "")},
+  };
+  for (const auto &d : decoded) decoding_at(d.first, n, one(d.second));
+}
+
+void register_all() {
+  for (std::size_t n : kSizes) long_standing(n);
+  for (std::size_t n : kUserSizes) {
+    token_walks(n);
+    quoted_texts(n);
+    counts(n);
+  }
+  for (std::size_t n : kUserSizes) escapes(n);
+  // The long-standing 1 % and 30 % cases also run at 16 MiB.
+  for (int percent : {1, 30}) {
+    decoding_at("form_decode " + std::to_string(percent) + "%", 16 << 20,
+                [=](std::uint32_t) { return encoded(16 << 20, percent / 100.0, 11); });
+  }
+  query_strings();
+  dense_patterns();
 }
 
 }  // namespace
+}  // namespace bench
 
 int main(int argc, char **argv) {
   std::string table;
@@ -440,16 +564,18 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  const std::vector<Registered> benchmarks = all_benchmarks();
-  for (const Registered &r : benchmarks) benchmark::RegisterBenchmark(r.name.c_str(), r.run);
+  bench::register_all();
+  for (const bench::Registered &r : bench::registry) {
+    benchmark::RegisterBenchmark(r.name().c_str(), r.run);
+  }
 
-  Times times;
-  Collector reporter(times);
+  bench::Times times;
+  bench::Collector reporter(times);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (!table.empty()) {
     std::ofstream out(table);
-    write_table(times, benchmarks, out);
+    bench::write_table(times, bench::registry, out);
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", table.c_str());
       return 1;

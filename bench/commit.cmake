@@ -1,0 +1,25 @@
+# Writes OUTPUT, a header that defines TEXTSCAN_BENCH_COMMIT: the short hash
+# of the commit checked out in SOURCE_DIR, with "-dirty" when tracked files
+# differ from it, or "unknown" outside a git tree. The header is rewritten
+# only when that changes, so that only the table writer is rebuilt then.
+set(commit unknown)
+find_package(Git QUIET)
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} rev-parse --short HEAD
+    OUTPUT_VARIABLE head RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT failed AND head)
+    set(commit ${head})
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
+      OUTPUT_VARIABLE changes RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT failed AND changes)
+      string(APPEND commit -dirty)
+    endif()
+  endif()
+endif()
+set(text "#define TEXTSCAN_BENCH_COMMIT \"${commit}\"\n")
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUTPUT} "${text}")
+endif()
