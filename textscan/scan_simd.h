@@ -220,13 +220,30 @@ TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
   // The first window, and the aligned block after it where that block
   // overlaps it, leave the bytes already looked at out.
   Start s = first_window(p);
+  {
+    // A field that ends at its first stop, as most do: an even number of
+    // quotes in front of that stop puts it outside the sections. The test
+    // is a branch on a popcount, so the result waits for no prefix XOR.
+    const Window<V> w(s.window);
+    const std::uint64_t stops = w.equal_either(vd, V::zero()) >> s.skip;
+    const std::uint64_t quotes = w.equal(V::splat('"')) >> s.skip;
+    const std::uint64_t first_stop = stops & (0 - stops);
+    if (first_stop != 0 && V::popcount(quotes & (first_stop - 1)) % 2 == 0)
+      return s.window + s.skip + lowest(stops);
+  }
   if (const char *found = unquoted_in<V>(s.window, s.skip, vd, inside_before)) return found;
   s = next_window(s.window);
   if (s.skip != 0) {
     if (const char *found = unquoted_in<V>(s.window, s.skip, vd, inside_before)) return found;
     s = next_window(s.window);
   }
+  const typename V::reg quote = V::splat('"');
   for (const char *block = s.window;; block += kBlock) {
+    // A block that holds nothing the scan could stop at, nor a quote that
+    // changes where it stands, is passed over with one test: outside a
+    // section that is a quote, a delimiter or a NUL, inside one a quote or
+    // a NUL.
+    if (!Window<V>(block).holds_either(quote, inside_before == 0 ? vd : quote)) continue;
     if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
   }
 }
