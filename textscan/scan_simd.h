@@ -57,7 +57,8 @@ TEXTSCAN_UNCHECKED_READS inline Start first_window(const char *p) {
   return {block_of(p), offset_in_block(p)};
 }
 
-// The window after one that started at `window` and skipped `skip` bytes.
+// The window after the one that started at `window`: the aligned block
+// that holds the first character that window did not look at.
 TEXTSCAN_UNCHECKED_READS inline Start next_window(const char *window) {
   const char *next = window + kBlock;  // the first character not looked at
   return {block_of(next), offset_in_block(next)};
