@@ -52,3 +52,10 @@ textscan_pc_dir(TEXTSCAN_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 textscan_pc_dir(TEXTSCAN_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 configure_file(cmake/textscan.pc.in ${PROJECT_BINARY_DIR}/textscan.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/textscan.pc DESTINATION ${TEXTSCAN_PKGCONFIG_DIR})
+
+# Section 3 manual pages: textscan(3) and one page per routine.
+set(TEXTSCAN_MAN_PAGES textscan next_token split_at split_at_unquoted count_char
+  hex_pair_value form_decode)
+list(TRANSFORM TEXTSCAN_MAN_PAGES REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/man/\\1.3"
+  OUTPUT_VARIABLE man_page_files)
+install(FILES ${man_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
