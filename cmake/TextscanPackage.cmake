@@ -40,6 +40,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the textscan authors")
+find_program(TEXTSCAN_DPKG dpkg)
+mark_as_advanced(TEXTSCAN_DPKG)
+set(dpkg_architecture "")
+if(TEXTSCAN_DPKG)
+  execute_process(COMMAND ${TEXTSCAN_DPKG} --print-architecture
+    OUTPUT_VARIABLE dpkg_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
 if(processor MATCHES "^(x86_64|amd64|i[3-6]86|x86)$")
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -50,38 +57,17 @@ if(processor MATCHES "^(x86_64|amd64|i[3-6]86|x86)$")
 elseif(processor MATCHES "^(aarch64|arm64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 else()
-  find_program(TEXTSCAN_DPKG dpkg)
-  mark_as_advanced(TEXTSCAN_DPKG)
-  if(TEXTSCAN_DPKG)
-    execute_process(COMMAND ${TEXTSCAN_DPKG} --print-architecture
-      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
-  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${dpkg_architecture}")
 endif()
 # The demo's run-time dependencies (the C and C++ runtimes) from
-# dpkg-shlibdeps, which needs dpkg-dev and `file`.
+# dpkg-shlibdeps, which needs dpkg-dev and `file`, and knows the libraries of
+# dpkg's own architecture only.
 find_program(TEXTSCAN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TEXTSCAN_FILE_COMMAND file)
 mark_as_advanced(TEXTSCAN_DPKG_SHLIBDEPS TEXTSCAN_FILE_COMMAND)
-if(TEXTSCAN_DPKG_SHLIBDEPS AND TEXTSCAN_FILE_COMMAND AND NOT CMAKE_CROSSCOMPILING)
+if(TEXTSCAN_DPKG_SHLIBDEPS AND TEXTSCAN_FILE_COMMAND AND NOT CMAKE_CROSSCOMPILING
+    AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL dpkg_architecture)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
-
-# Debian's machine-readable copyright file, which names the licence as
-# Debian does (Expat: the MIT licence of LICENSE) and holds its text.
-set(TEXTSCAN_DEB_DOC_DIR ${PROJECT_BINARY_DIR}/cpack/deb-doc)
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-string(REGEX REPLACE "\n+$" "" license "${license}")
-string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
-string(REGEX REPLACE "\n" "\n " license "${license}")
-file(WRITE ${TEXTSCAN_DEB_DOC_DIR}/copyright
-  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-  "Upstream-Name: textscan\n"
-  "\n"
-  "Files: *\n"
-  "Copyright: 2026 the textscan authors\n"
-  "License: Expat\n"
-  " ${license}\n")
-configure_file(cmake/TextscanCPackOptions.cmake.in ${PROJECT_BINARY_DIR}/cpack/options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack/options.cmake)
 
 include(CPack)
