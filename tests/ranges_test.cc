@@ -25,16 +25,31 @@
 #include "random_text.h"
 #include "text_buffer.h"
 
-// Every allocation of the program, counted. g++ 12 takes the free() in
-// these replacements, once inlined into the standard library's sized
-// deletes, for a mismatch with the operator new it cannot see is ours.
+// Every allocation of the program, counted, except under ThreadSanitizer,
+// whose runtime defines the allocation functions itself. g++ 12 takes the
+// free() in these replacements, once inlined into the standard library's
+// sized deletes, for a mismatch with the operator new it cannot see is ours.
+#if defined(__SANITIZE_THREAD__)
+#define TEXTSCAN_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEXTSCAN_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+
+namespace {
+std::size_t allocations = 0;
+#ifdef TEXTSCAN_TEST_THREAD_SANITIZER
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+#endif
+}  // namespace
+
+#ifndef TEXTSCAN_TEST_THREAD_SANITIZER
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-namespace {
-std::size_t allocations = 0;
-}  // namespace
-
 void *operator new(std::size_t size) {
   ++allocations;
   if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -52,6 +67,7 @@ void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -323,6 +339,7 @@ TEST(Ranges, ComposeWithViews) {
 // The walk over the query string, recorded into fixed storage so that the
 // test itself does not allocate between the two counts.
 TEST(Ranges, AllocateNothing) {
+  if (!kCountsAllocations) GTEST_SKIP() << "ThreadSanitizer's runtime owns operator new";
   char query[] = "name=J%C3%BCrgen+M&lang=de";
   char line[] = "  ls -l  /tmp";
   char list[] = "a,\"b,c\",d";
