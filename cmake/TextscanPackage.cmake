@@ -70,4 +70,23 @@ if(TEXTSCAN_DPKG_SHLIBDEPS AND TEXTSCAN_FILE_COMMAND AND NOT CMAKE_CROSSCOMPILIN
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
+# Debian's machine-readable copyright file, which names the licence as
+# Debian does (Expat: the MIT licence of LICENSE) and holds its text. The
+# per-generator options put it into the .deb only.
+set(TEXTSCAN_DEB_DOC_DIR ${PROJECT_BINARY_DIR}/cpack/deb-doc)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX REPLACE "\n+$" "" license "${license}")
+string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+string(REGEX REPLACE "\n" "\n " license "${license}")
+file(WRITE ${TEXTSCAN_DEB_DOC_DIR}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: textscan\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: 2026 the textscan authors\n"
+  "License: Expat\n"
+  " ${license}\n")
+configure_file(cmake/TextscanCPackOptions.cmake.in ${PROJECT_BINARY_DIR}/cpack/options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack/options.cmake)
+
 include(CPack)
