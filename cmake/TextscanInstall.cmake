@@ -1,5 +1,6 @@
-# Install rules: the header, the library, the demo, a CMake package that
-# gives textscan::textscan, and a pkg-config file.
+# Install rules: the headers, the library, the demo, a CMake package that
+# gives textscan::textscan, a pkg-config file, the manual pages, the valgrind
+# suppressions, the licence and the README.
 include(CMakePackageConfigHelpers)
 
 set(TEXTSCAN_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/textscan" CACHE STRING
@@ -13,6 +14,7 @@ install(TARGETS textscan EXPORT textscan-targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY textscan/include/textscan
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${TEXTSCAN_VERSION_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textscan)
 if(TEXTSCAN_BUILD_DEMO)
   install(TARGETS textscan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -21,9 +23,16 @@ install(EXPORT textscan-targets
   NAMESPACE textscan::
   FILE textscan-targets.cmake
   DESTINATION ${TEXTSCAN_CMAKE_DIR})
+# What valgrind is told about the vector scans' reads around a text, for the
+# users' own valgrind runs: textscan_VALGRIND_SUPPRESSIONS in the CMake
+# package, the variable valgrind_suppressions in textscan.pc.
+set(TEXTSCAN_VALGRIND_SUPPRESSIONS ${CMAKE_INSTALL_DATADIR}/textscan/valgrind.supp)
+install(FILES tests/valgrind.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/textscan)
+
 configure_package_config_file(cmake/textscan-config.cmake.in
   ${PROJECT_BINARY_DIR}/textscan-config.cmake
-  INSTALL_DESTINATION ${TEXTSCAN_CMAKE_DIR})
+  INSTALL_DESTINATION ${TEXTSCAN_CMAKE_DIR}
+  PATH_VARS TEXTSCAN_VALGRIND_SUPPRESSIONS)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/textscan-config-version.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES
@@ -49,5 +58,15 @@ else()
 endif()
 textscan_pc_dir(TEXTSCAN_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 textscan_pc_dir(TEXTSCAN_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+textscan_pc_dir(TEXTSCAN_PC_VALGRIND_SUPPRESSIONS "${TEXTSCAN_VALGRIND_SUPPRESSIONS}")
 configure_file(cmake/textscan.pc.in ${PROJECT_BINARY_DIR}/textscan.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/textscan.pc DESTINATION ${TEXTSCAN_PKGCONFIG_DIR})
+
+# Section 3 manual pages: textscan(3) and one page per routine.
+set(TEXTSCAN_MAN_PAGES textscan next_token split_at split_at_unquoted count_char
+  hex_pair_value form_decode)
+list(TRANSFORM TEXTSCAN_MAN_PAGES REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/man/\\1.3"
+  OUTPUT_VARIABLE man_page_files)
+install(FILES ${man_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+
+install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

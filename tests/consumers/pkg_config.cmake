@@ -35,3 +35,29 @@ set(expected "name: Jürgen M\nlang: de\n")
 if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
   message(FATAL_ERROR "query_c gave status ${status} and output:\n${out}")
 endif()
+
+# The version macros of the installed headers, as textscan.pc gives the
+# version.
+execute_process(
+  COMMAND "${PKG_CONFIG}" --modversion textscan
+  OUTPUT_VARIABLE pc_version RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "pkg-config --modversion textscan failed")
+endif()
+set(program "${WORK_DIR}/version")
+execute_process(
+  COMMAND "${CC}" ${build_flags} -std=c99 -Wall -Wextra -Wpedantic -Werror
+    "${CMAKE_CURRENT_LIST_DIR}/version.c" ${flags} -o "${program}"
+  RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "compiling version.c against pkg-config's flags failed")
+endif()
+execute_process(COMMAND "${program}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
+if(NOT status STREQUAL "0" OR NOT out MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+) ([0-9]+)\n$")
+  message(FATAL_ERROR "version gave status ${status} and output:\n${out}")
+endif()
+math(EXPR number "${CMAKE_MATCH_1} * 10000 + ${CMAKE_MATCH_2} * 100 + ${CMAKE_MATCH_3}")
+if(NOT "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}" STREQUAL pc_version
+    OR NOT number STREQUAL CMAKE_MATCH_4)
+  message(FATAL_ERROR "the headers say ${out}, textscan.pc says ${pc_version}")
+endif()

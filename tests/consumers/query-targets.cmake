@@ -1,12 +1,14 @@
-# The query examples in C99 and C++17 against textscan::textscan, each run as
-# a test that checks its output.
+# The query examples in C99, C++17 and C++20 against textscan::textscan, each
+# run as a test that checks its output.
 add_executable(query_c ${CMAKE_CURRENT_LIST_DIR}/query.c)
 set_target_properties(query_c PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
 add_executable(query_cxx ${CMAKE_CURRENT_LIST_DIR}/query.cc)
 set_target_properties(query_cxx PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
+add_executable(query_cxx20 ${CMAKE_CURRENT_LIST_DIR}/query.cc)
+set_target_properties(query_cxx20 PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON)
 
 enable_testing()
-foreach(program query_c query_cxx)
+foreach(program query_c query_cxx query_cxx20)
   target_link_libraries(${program} PRIVATE textscan::textscan)
   add_test(NAME ${program} COMMAND ${program})
   set_tests_properties(${program} PROPERTIES

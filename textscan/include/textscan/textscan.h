@@ -18,10 +18,14 @@
  *
  * Characters are compared byte by byte, so bytes 0x80 to 0xFF match like
  * any other. The header compiles as C99 and as C++; the routines have C
- * linkage.
+ * linkage. It includes <textscan/version.h>, which defines
+ * TEXTSCAN_VERSION_MAJOR, _MINOR, _PATCH and TEXTSCAN_VERSION. C++ programs
+ * also have ranges over these routines in <textscan/textscan.hpp>.
  */
 #ifndef TEXTSCAN_TEXTSCAN_H_
 #define TEXTSCAN_TEXTSCAN_H_
+
+#include <textscan/version.h>
 
 #if defined(_WIN32) && defined(TEXTSCAN_BUILDING_DLL)
 #define TEXTSCAN_API __declspec(dllexport)

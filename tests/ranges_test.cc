@@ -1,0 +1,384 @@
+// The C++ ranges of <textscan/textscan.hpp>: the pieces each one gives on the
+// cases that decide its edges, agreement with plain loops on random texts,
+// iterator behaviour, and no allocation. Built as C++17 and as C++20; the
+// C++20 build also checks the range concepts.
+#include <textscan/textscan.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#if __cplusplus >= 202002L
+#include <ranges>
+#endif
+
+#include <gtest/gtest.h>
+
+#include "model/textscan_model.h"
+#include "random_text.h"
+#include "text_buffer.h"
+
+// Every allocation of the program, counted, except under ThreadSanitizer,
+// whose runtime defines the allocation functions itself. g++ 12 takes the
+// free() in these replacements, once inlined into the standard library's
+// sized deletes, for a mismatch with the operator new it cannot see is ours.
+#if defined(__SANITIZE_THREAD__)
+#define TEXTSCAN_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEXTSCAN_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+
+namespace {
+std::size_t allocations = 0;
+#ifdef TEXTSCAN_TEST_THREAD_SANITIZER
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+#endif
+}  // namespace
+
+#ifndef TEXTSCAN_TEST_THREAD_SANITIZER
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void *operator new(std::size_t size) {
+  ++allocations;
+  if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) { return operator new(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+
+using textscan_test::escaped;
+using textscan_test::TextBuffer;
+
+using Pieces = std::vector<std::string>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+static_assert(std::is_same_v<decltype(*textscan::tokens(nullptr, ' ').begin()),
+                             const std::string_view &>);
+static_assert(std::is_same_v<std::iterator_traits<textscan::form_pair_range::iterator>::iterator_category,
+                             std::input_iterator_tag>);
+static_assert(noexcept(textscan::form_pairs(nullptr).begin()));
+
+#if __cplusplus >= 202002L
+static_assert(std::ranges::input_range<textscan::token_range>);
+static_assert(std::ranges::input_range<textscan::piece_range>);
+static_assert(std::ranges::input_range<textscan::field_range>);
+static_assert(std::ranges::input_range<textscan::form_pair_range>);
+static_assert(std::input_iterator<textscan::form_pair_range::iterator>);
+static_assert(std::is_same_v<std::ranges::range_value_t<textscan::form_pair_range>,
+                             textscan::form_pair>);
+// Walking cuts the text, so a second pass cannot see the same pieces.
+static_assert(!std::ranges::forward_range<textscan::piece_range>);
+#endif
+
+// Each piece lies in the text and ends at a NUL.
+void ExpectInText(std::string_view piece, TextBuffer &buf, std::size_t size) {
+  EXPECT_GE(piece.data(), buf.data());
+  EXPECT_LE(piece.data() + piece.size(), buf.data() + size);
+  EXPECT_EQ(piece.data()[piece.size()], '\0') << "\"" << escaped(piece) << "\" is not terminated";
+}
+
+template <class Range>
+Pieces Collect(Range &&range, TextBuffer &buf, std::size_t size) {
+  Pieces out;
+  for (std::string_view piece : range) {
+    ExpectInText(piece, buf, size);
+    out.emplace_back(piece);
+  }
+  return out;
+}
+
+Pairs CollectPairs(textscan::form_pair_range range, TextBuffer &buf, std::size_t size) {
+  Pairs out;
+  for (auto [name, value] : range) {
+    ExpectInText(name, buf, size);
+    ExpectInText(value, buf, size);
+    out.emplace_back(name, value);
+  }
+  return out;
+}
+
+struct SplitCase {
+  std::string_view text;
+  char delim;
+  Pieces tokens;  // textscan::tokens
+  Pieces pieces;  // textscan::pieces
+  Pieces fields;  // textscan::fields
+};
+
+const SplitCase kSplitCases[] = {
+    {"", ',', {}, {""}, {""}},
+    {"   ", ',', {}, {"   "}, {"   "}},
+    {",a,", ',', {"", "a"}, {"", "a", ""}, {"", "a", ""}},
+    {"a,,b", ',', {"a", "", "b"}, {"a", "", "b"}, {"a", "", "b"}},
+    {",,", ',', {"", ""}, {"", "", ""}, {"", "", ""}},
+    {" a , b", ',', {"a ", "b"}, {" a ", " b"}, {" a ", " b"}},
+    {"  ls   -l ", ' ', {"ls", "-l"}, {"", "", "ls", "", "", "-l", ""},
+     {"", "", "ls", "", "", "-l", ""}},
+    {"x,\"a,b\",c", ',', {"x", "\"a", "b\"", "c"}, {"x", "\"a", "b\"", "c"}, {"x", "\"a,b\"", "c"}},
+    // An unclosed quote: from there on the fields do not cut.
+    {"a,\"b,c,d", ',', {"a", "\"b", "c", "d"}, {"a", "\"b", "c", "d"}, {"a", "\"b,c,d"}},
+    {"\"\"\"\",d", ',', {"\"\"\"\"", "d"}, {"\"\"\"\"", "d"}, {"\"\"\"\"", "d"}},
+    {" a,b", '\0', {"a,b"}, {" a,b"}, {" a,b"}},
+    {"\xC3\xBC\xFF\x80", '\xFF', {"\xC3\xBC", "\x80"}, {"\xC3\xBC", "\x80"}, {"\xC3\xBC", "\x80"}},
+};
+
+TEST(Ranges, CutAsTheirRoutines) {
+  for (const SplitCase &c : kSplitCases) {
+    SCOPED_TRACE("text \"" + escaped(c.text) + "\", delimiter " + escaped({&c.delim, 1}));
+    {
+      TextBuffer buf(c.text);
+      EXPECT_EQ(Collect(textscan::tokens(buf.data(), c.delim), buf, c.text.size()), c.tokens);
+      EXPECT_TRUE(buf.fill_intact());
+    }
+    {
+      TextBuffer buf(c.text);
+      EXPECT_EQ(Collect(textscan::pieces(buf.data(), c.delim), buf, c.text.size()), c.pieces);
+      EXPECT_TRUE(buf.fill_intact());
+    }
+    {
+      TextBuffer buf(c.text);
+      EXPECT_EQ(Collect(textscan::fields(buf.data(), c.delim), buf, c.text.size()), c.fields);
+      EXPECT_TRUE(buf.fill_intact());
+    }
+  }
+}
+
+struct PairCase {
+  std::string_view text;
+  Pairs pairs;
+};
+
+const PairCase kPairCases[] = {
+    {"", {}},
+    {"&", {}},
+    {"&&&", {}},
+    {"a&&b", {{"a", ""}, {"b", ""}}},
+    {"&a=1&", {{"a", "1"}}},
+    {"=x", {{"", "x"}}},
+    {"=", {{"", ""}}},
+    {"a=b=c", {{"a", "b=c"}}},
+    {"name=J%C3%BCrgen+M&lang=de", {{"name", "J\xC3\xBCrgen M"}, {"lang", "de"}}},
+    // "%00" decodes to a NUL inside the value, and the value goes on.
+    {"k=a%00b&z=%00", {{"k", std::string("a\0b", 3)}, {"z", std::string(1, '\0')}}},
+    // Cut first, decode after.
+    {"%3D=%26&%26", {{"=", "&"}, {"&", ""}}},
+    // An escape cut short by '=' or '&' stays as it is.
+    {"a%4=x%&y%", {{"a%4", "x%"}, {"y%", ""}}},
+    {"+=%2B+", {{" ", "+ "}}},
+    {"a+%+", {{"a %+", ""}}},
+    {"%%41=%zz", {{"T1", "S"}}},  // hex_pair_value("%4") is 'T', ("zz") 'S'
+
+};
+
+TEST(FormPairs, CutsAndDecodes) {
+  for (const PairCase &c : kPairCases) {
+    SCOPED_TRACE("text \"" + escaped(c.text) + "\"");
+    TextBuffer buf(c.text);
+    EXPECT_EQ(CollectPairs(textscan::form_pairs(buf.data()), buf, c.text.size()), c.pairs);
+    EXPECT_TRUE(buf.fill_intact());
+  }
+}
+
+TEST(Ranges, NullTextIsEmpty) {
+  EXPECT_TRUE(textscan::tokens(nullptr, ',').begin() == textscan::tokens(nullptr, ',').end());
+  auto pieces = textscan::pieces(nullptr, ',');
+  EXPECT_TRUE(pieces.begin() == pieces.end());
+  auto fields = textscan::fields(nullptr, ',');
+  EXPECT_TRUE(fields.begin() == fields.end());
+  auto pairs = textscan::form_pairs(nullptr);
+  EXPECT_TRUE(pairs.begin() == pairs.end());
+}
+
+// What the loops in the header's documentation do, written with the
+// reference model and std::string.
+Pieces ModelTokens(std::string text, char delim) {
+  Pieces out;
+  char *cursor = text.data();
+  while (char *token = textscan_model::next_token(&cursor, delim)) out.emplace_back(token);
+  return out;
+}
+
+Pieces ModelSplit(std::string text, char delim, bool unquoted) {
+  Pieces out;
+  for (char *rest = text.data(); rest != nullptr;) {
+    char *piece = rest;
+    rest = unquoted ? textscan_model::split_at_unquoted(piece, delim)
+                    : textscan_model::split_at(piece, delim);
+    out.emplace_back(piece);
+  }
+  return out;
+}
+
+// A '%' too near the end keeps what follows it, a '+' too.
+std::string Decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%') {
+      if (i + 2 >= text.size()) return out.append(text.substr(i));
+      out += textscan_model::hex_pair_value(&text[i + 1]);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+Pairs ModelPairs(std::string_view text) {
+  Pairs out;
+  while (true) {
+    const std::size_t amp = text.find('&');
+    const std::string_view piece = text.substr(0, amp);
+    if (!piece.empty()) {
+      const std::size_t eq = piece.find('=');
+      out.emplace_back(Decoded(piece.substr(0, eq)),
+                       eq == piece.npos ? "" : Decoded(piece.substr(eq + 1)));
+    }
+    if (amp == text.npos) return out;
+    text.remove_prefix(amp + 1);
+  }
+}
+
+TEST(Ranges, AgreeWithTheirLoopsOnRandomTexts) {
+  textscan_test::RandomText random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    const char delim = round % 3 == 0 ? '&' : random.delim();
+    const std::string text = random.text(random.size(), delim);
+    SCOPED_TRACE("text \"" + escaped(text) + "\", delimiter " + escaped({&delim, 1}));
+    {
+      TextBuffer buf(text);
+      ASSERT_EQ(Collect(textscan::tokens(buf.data(), delim), buf, text.size()),
+                ModelTokens(text, delim));
+    }
+    {
+      TextBuffer buf(text);
+      ASSERT_EQ(Collect(textscan::pieces(buf.data(), delim), buf, text.size()),
+                ModelSplit(text, delim, false));
+    }
+    {
+      TextBuffer buf(text);
+      ASSERT_EQ(Collect(textscan::fields(buf.data(), delim), buf, text.size()),
+                ModelSplit(text, delim, true));
+    }
+    {
+      TextBuffer buf(text);
+      ASSERT_EQ(CollectPairs(textscan::form_pairs(buf.data()), buf, text.size()),
+                ModelPairs(text));
+      ASSERT_TRUE(buf.fill_intact());
+    }
+  }
+}
+
+TEST(Ranges, IteratorsWalkOnce) {
+  char buf[] = "a,b,c";
+  auto pieces = textscan::pieces(buf, ',');
+  auto it = pieces.begin();
+  EXPECT_EQ(*it, "a");
+  EXPECT_EQ(it->size(), 1u);
+  EXPECT_EQ(*it++, "a");  // the piece before the step
+  EXPECT_EQ(*it, "b");
+  // begin() again goes on from where the walk stands.
+  EXPECT_TRUE(pieces.begin() == it);
+  EXPECT_EQ(*pieces.begin(), "b");
+  ++it;
+  EXPECT_EQ(*it, "c");
+  EXPECT_FALSE(it == pieces.end());
+  ++it;
+  EXPECT_TRUE(it == pieces.end());
+  EXPECT_TRUE(pieces.begin() == pieces.end());
+  EXPECT_EQ(std::strcmp(buf, "a"), 0);  // the text stays cut
+}
+
+TEST(Ranges, PiecesOutliveTheRange) {
+  char buf[] = "k=v&x=y";
+  std::string_view last_value;
+  for (auto pair : textscan::form_pairs(buf)) last_value = pair.value;
+  EXPECT_EQ(last_value, "y");
+  EXPECT_EQ(last_value.data(), buf + 6);
+}
+
+// clang before 15 cannot compile libstdc++ 12's views, over any range.
+#if __cplusplus >= 202002L && !(defined(__clang__) && __clang_major__ < 15)
+TEST(Ranges, ComposeWithViews) {
+  char buf[] = "a b  c d";
+  std::vector<std::string_view> out;
+  for (std::string_view token : textscan::tokens(buf, ' ') | std::views::take(3)) {
+    out.push_back(token);
+  }
+  EXPECT_EQ(out, (std::vector<std::string_view>{"a", "b", "c"}));
+}
+#endif
+
+// The walk over the query string, recorded into fixed storage so that the
+// test itself does not allocate between the two counts.
+TEST(Ranges, AllocateNothing) {
+  if (!kCountsAllocations) GTEST_SKIP() << "ThreadSanitizer's runtime owns operator new";
+  char query[] = "name=J%C3%BCrgen+M&lang=de";
+  char line[] = "  ls -l  /tmp";
+  char list[] = "a,\"b,c\",d";
+  std::array<textscan::form_pair, 4> pairs{};
+  std::array<std::string_view, 8> words{};
+  std::size_t n_pairs = 0;
+  std::size_t n_words = 0;
+
+  const std::size_t before = allocations;
+  for (auto [name, value] : textscan::form_pairs(query)) {
+    if (n_pairs < pairs.size()) pairs[n_pairs++] = {name, value};
+  }
+  for (std::string_view word : textscan::tokens(line, ' ')) {
+    if (n_words < words.size()) words[n_words++] = word;
+  }
+  for (std::string_view field : textscan::fields(list, ',')) {
+    if (n_words < words.size()) words[n_words++] = field;
+  }
+  for (std::string_view piece : textscan::pieces(list + 8, ',')) {
+    if (n_words < words.size()) words[n_words++] = piece;
+  }
+  const std::size_t after = allocations;
+
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(n_pairs, 2u);
+  EXPECT_EQ(pairs[0].name, "name");
+  EXPECT_EQ(pairs[0].value, "J\xC3\xBCrgen M");
+  EXPECT_EQ(pairs[1].name, "lang");
+  EXPECT_EQ(pairs[1].value, "de");
+  ASSERT_EQ(n_words, 7u);
+  EXPECT_EQ(words[0], "ls");
+  EXPECT_EQ(words[2], "/tmp");
+  EXPECT_EQ(words[4], "\"b,c\"");
+  EXPECT_EQ(words[6], "d");
+
+  // The counter counts: a std::string of this size is on the heap.
+  const std::size_t counted = allocations;
+  std::string heap(1000, 'x');
+  EXPECT_GT(allocations, counted);
+}
+
+}  // namespace
