@@ -124,4 +124,140 @@ TEST(FastPath, CountsLongRunsOfMatches) {
   }
 }
 
+struct DecodeVariant {
+  const char *name;
+  char *(*decode)(char *) noexcept;
+};
+
+std::vector<DecodeVariant> decode_variants() {
+  namespace d = textscan_detail;
+  std::vector<DecodeVariant> v = {{"picked", d::decode_form}, {"plain", d::decode_form_plain}};
+#ifdef TEXTSCAN_SSE2
+  v.push_back({"sse2", d::decode_form_sse2});
+#endif
+#ifdef TEXTSCAN_AVX2
+  if (d::cpu_runs_avx2()) v.push_back({"avx2", d::decode_form_avx2});
+#endif
+  return v;
+}
+
+// Form-encoded text: plain bytes, '+', escapes with hexadecimal pairs of
+// both cases, and the odd '%' whose pair holds a '%', a '+' or any byte.
+// The density of escapes varies from text to text.
+std::string random_form(std::mt19937 &rng, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdefABCDEF";
+  std::string s;
+  const unsigned density = 1 + rng() % 16;  // one escape or '+' in `density` characters
+  while (s.size() < size) {
+    const unsigned r = static_cast<unsigned>(rng());
+    if (r % density != 0) {
+      char ch = static_cast<char>(1 + (r >> 8) % 255);
+      if (ch == '%' || ch == '+') ch = 'x';
+      s += ch;
+    } else if ((r >> 8) % 2 == 0) {
+      s += '+';
+    } else if ((r >> 9) % 8 != 0) {
+      s += '%';
+      s += kDigits[(r >> 12) % 22];
+      s += kDigits[(r >> 17) % 22];
+    } else {
+      s += '%';
+      s += "%+\x80z"[(r >> 12) % 4];
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
+// The texts that break vector decoders, each placed so that its first
+// character falls at every offset from a block's start.
+const char *const kDecodeTraps[] = {
+    "%41",   "%4",  "%",    "%%41", "%2%41", "%%%",   "%%",    "%00",  "a%00b",
+    "%+1",   "%%+", "+%+",  "%\x80\x80", "%2%2%2%2%2", "+%41+", "%4%",   "%%%%%%%%%%%%%%%%%%%",
+};
+
+// Compares `decode` with the model on `text` placed at `offset` of a
+// 64-byte aligned region of needles, which must stay as they are around it.
+std::string decode_differs(const DecodeVariant &v, const std::string &text, std::size_t offset,
+                           char fill) {
+  std::vector<char> region(64 + 64 + text.size() + 1 + 128, fill);
+  const std::size_t start =
+      64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64 + offset;
+  text.copy(region.data() + start, text.size());
+  region[start + text.size()] = '\0';
+  std::vector<char> expected = region;
+  textscan_model::form_decode(expected.data() + start);
+  // form_decode() writes the NUL where the variant says the text ends.
+  *v.decode(region.data() + start) = '\0';
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    if (region[i] != expected[i]) {
+      return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(start)) +
+             " of the text";
+    }
+  }
+  return {};
+}
+
+TEST(FastPathDecode, AgreesAtEveryOffsetAndLength) {
+  std::mt19937 rng(7);
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+      for (std::size_t length = 0; length <= kMaxLength; ++length) {
+        const std::string text = random_form(rng, length);
+        for (char fill : {'%', '+'}) {
+          ASSERT_EQ(decode_differs(v, text, offset, fill), "")
+              << "offset " << offset << ", length " << length << ", fill " << fill;
+        }
+      }
+    }
+  }
+}
+
+// Each trap at every position of a text of 300 characters, and at its end,
+// so that it straddles every boundary of 14, 16, 32 and 64 bytes.
+TEST(FastPathDecode, EscapesAcrossEveryBoundary) {
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (const char *trap : kDecodeTraps) {
+      for (std::size_t at = 0; at <= 200; ++at) {
+        for (const char *around : {"a", "%41"}) {
+          std::string text;
+          while (text.size() < at) text += around;
+          text.resize(at);
+          text += trap;
+          for (std::size_t offset : {0u, 1u, 2u, 15u, 31u, 63u}) {
+            ASSERT_EQ(decode_differs(v, text, offset, '%'), "")
+                << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
+                << offset;
+            ASSERT_EQ(decode_differs(v, text + std::string(100, 'b'), offset, '%'), "")
+                << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
+                << offset << ", text going on";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPathDecode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+  std::mt19937 rng(8);
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+      std::vector<std::string> texts = {std::string(length, 'x'), std::string(length, '%'),
+                                        random_form(rng, length), random_form(rng, length)};
+      if (length >= 1) texts.push_back(random_form(rng, length - 1) + '%');
+      if (length >= 2) texts.push_back(random_form(rng, length - 2) + "%4");
+      for (const std::string &text : texts) {
+        GuardedBuffer buf(text + '\0');
+        std::string expected = text + '\0';
+        textscan_model::form_decode(&expected[0]);
+        *v.decode(buf.data()) = '\0';
+        ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << text << "\"";
+      }
+    }
+  }
+}
+
 }  // namespace

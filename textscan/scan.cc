@@ -27,6 +27,30 @@ const char *find_unquoted_plain(const char *p, char delim) noexcept {
   }
 }
 
+char *decode_form_rest(const char *r, char *w) noexcept {
+  // Only the branch on '%' depends on the data: a '+' becomes a space by
+  // arithmetic, which matters where no branch on escapes can be predicted.
+  for (;;) {
+    const char ch = *r;
+    if (ch == '%') {
+      if (r[1] == '\0' || r[2] == '\0') {
+        // A truncated escape at the end of the text stays as it is.
+        while (*r != '\0') *w++ = *r++;
+        return w;
+      }
+      *w++ = pair_value(r[1], r[2]);
+      r += 3;
+    } else if (ch == '\0') {
+      return w;
+    } else {
+      *w++ = plus_to_space(ch);
+      ++r;
+    }
+  }
+}
+
+char *decode_form_plain(char *text) noexcept { return decode_form_rest(text, text); }
+
 #ifdef TEXTSCAN_AVX2
 bool cpu_runs_avx2() noexcept {
   __builtin_cpu_init();
@@ -53,12 +77,14 @@ struct PlainScans {
   static constexpr auto find_either = find_either_plain;
   static constexpr auto count_to_end = count_to_end_plain;
   static constexpr auto find_unquoted = find_unquoted_plain;
+  static constexpr auto decode_form = decode_form_plain;
 };
 #ifdef TEXTSCAN_SSE2
 struct Sse2Scans {
   static constexpr auto find_either = find_either_sse2;
   static constexpr auto count_to_end = count_to_end_sse2;
   static constexpr auto find_unquoted = find_unquoted_sse2;
+  static constexpr auto decode_form = decode_form_sse2;
 };
 #endif
 #ifdef TEXTSCAN_AVX2
@@ -66,6 +92,7 @@ struct Avx2Scans {
   static constexpr auto find_either = find_either_avx2;
   static constexpr auto count_to_end = count_to_end_avx2;
   static constexpr auto find_unquoted = find_unquoted_avx2;
+  static constexpr auto decode_form = decode_form_avx2;
 };
 #endif
 
@@ -89,6 +116,9 @@ static auto textscan_resolve_count_to_end() {
 static auto textscan_resolve_find_unquoted() {
   return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
 }
+static auto textscan_resolve_decode_form() {
+  return cpu_runs_avx2() ? Avx2Scans::decode_form : EveryCpuScans::decode_form;
+}
 }
 
 const char *find_either(const char *p, char a, char b) noexcept
@@ -97,6 +127,7 @@ std::size_t count_to_end(const char *p, char c) noexcept
     __attribute__((ifunc("textscan_resolve_count_to_end")));
 const char *find_unquoted(const char *p, char delim) noexcept
     __attribute__((ifunc("textscan_resolve_find_unquoted")));
+char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
 
 #else
 
@@ -107,6 +138,7 @@ std::size_t count_to_end(const char *p, char c) noexcept { return EveryCpuScans:
 const char *find_unquoted(const char *p, char delim) noexcept {
   return EveryCpuScans::find_unquoted(p, delim);
 }
+char *decode_form(char *text) noexcept { return EveryCpuScans::decode_form(text); }
 
 #endif
 

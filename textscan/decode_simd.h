@@ -1,0 +1,425 @@
+// The vector form decoders, over the vector type V of scan_simd.h for the
+// 64-byte windows and over 16-byte registers for the decoding itself.
+//
+// The decoder looks at the text in 64-byte windows that hold no NUL, each
+// taken one of three ways:
+// - no '%' in it: the window is copied, each '+' turned into a space in the
+//   register;
+// - a '%' within two characters behind another: the byte loop decodes the
+//   window, since which '%' starts an escape and which is a digit of one
+//   then depends on the order ("%%41", "%2%41");
+// - otherwise every '%' starts an escape, and the window is decoded in
+//   chunks of 14 characters (compacting decoders only; the copying decoder
+//   takes the byte loop here too). A chunk loads 16 bytes, so the pair of
+//   an escape in its last two characters is in the register, and the
+//   characters of such a pair that belong to the next chunk are carried
+//   over to it as digits.
+// A chunk's decoded bytes are moved together, the escapes' pairs left out,
+// and collected in a register until they make a whole vector, which is
+// stored; a store of fewer bytes goes to a scratch vector on the stack
+// instead, chosen by a select rather than a branch. So every byte written
+// into the text is final, and the bytes behind the decoded text's NUL keep
+// their old values. What is left at the end is copied plainly.
+//
+// Near the end of the text the decoder goes on in chunks, and decodes the
+// chunk that holds the NUL in the register too. No load reaches into a page
+// that the text does not touch: a window or a chunk is loaded only where
+// its bytes lie in the page of its first byte, or where the text is known
+// to go on into the next page. The bytes such a load takes in behind the
+// NUL decide nothing.
+#ifndef TEXTSCAN_DECODE_SIMD_H_
+#define TEXTSCAN_DECODE_SIMD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "scan.h"
+#include "scan_simd.h"
+
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
+#ifdef __SSE4_1__
+#include <smmintrin.h>
+#endif
+
+namespace textscan_detail {
+namespace {
+
+// Whether the `width` bytes at `p` lie in the page of `p`.
+TEXTSCAN_UNCHECKED_READS inline bool fits_page(const char *p, std::size_t width) {
+  return (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - width;
+}
+
+TEXTSCAN_UNCHECKED_READS inline __m128i load16(const char *p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+TEXTSCAN_UNCHECKED_READS inline void store16(char *p, __m128i x) {
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
+}
+
+TEXTSCAN_UNCHECKED_READS inline unsigned bits16(__m128i x) {
+  return static_cast<unsigned>(_mm_movemask_epi8(x));
+}
+
+// The bytes of `a` where `mask` is all ones, of `b` elsewhere.
+TEXTSCAN_UNCHECKED_READS inline __m128i select16(__m128i mask, __m128i a, __m128i b) {
+#ifdef __SSE4_1__
+  return _mm_blendv_epi8(b, a, mask);
+#else
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+#endif
+}
+
+TEXTSCAN_UNCHECKED_READS inline __m128i with_spaces16(__m128i x) {
+  return select16(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_set1_epi8(' '), x);
+}
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline typename V::reg with_spaces(typename V::reg x) {
+  return V::select(V::eq(x, V::splat('+')), V::splat(' '), x);
+}
+
+// Whether a '%' lies within two characters behind another.
+TEXTSCAN_UNCHECKED_READS inline bool escapes_overlap(std::uint64_t percents) {
+  return (percents & (percents << 1 | percents << 2)) != 0;
+}
+
+// The byte loop over characters that hold no NUL, nor do the two behind
+// `stop`: from `r` to `stop` or, where an escape starts in front of `stop`
+// and ends behind it, to the end of that escape.
+struct Cursor {
+  const char *r;
+  char *w;
+};
+
+TEXTSCAN_UNCHECKED_READS inline Cursor decode_bytes(const char *r, char *w, const char *stop) {
+  while (r < stop) {
+    if (*r == '%') {
+      *w++ = pair_value(r[1], r[2]);
+      r += 3;
+    } else {
+      *w++ = plus_to_space(*r);
+      ++r;
+    }
+  }
+  return {r, w};
+}
+
+// A window of 64 characters at `r`, copied with each '+' turned into a
+// space.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline void copy_window(const Window<V> &window, char *w) {
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i)
+    V::store(w + i * V::kWidth, with_spaces<V>(window.lane[i]));
+}
+
+// The copying decoder: windows without '%' in the register, everything else
+// in the byte loop.
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
+  const char *r = text;
+  char *w = text;
+  const typename V::reg nul = V::zero(), percent = V::splat('%');
+  while (fits_page(r, kBlock)) {
+    const Window<V> window(r);
+    if (window.equal(nul) != 0) break;
+    if (window.equal(percent) == 0) {
+      copy_window(window, w);
+      r += kBlock;
+      w += kBlock;
+    } else {
+      const Cursor c = decode_bytes(r, w, r + kBlock - 2);
+      r = c.r;
+      w = c.w;
+    }
+  }
+  return decode_form_rest(r, w);
+}
+
+#ifdef __SSSE3__
+
+// Compacting: tables for PSHUFB, whose index bytes with the top bit set
+// give a zero byte.
+constexpr char kZeroByte = static_cast<char>(0x80);
+
+// For each 8-bit mask, the indices of its set bits in order, then zero
+// bytes: the shuffle that moves the kept bytes of 8 to the front.
+struct CompactTable {
+  std::uint64_t shuffle[256];
+};
+
+constexpr CompactTable make_compact_table() {
+  CompactTable t{};
+  for (unsigned kept = 0; kept < 256; ++kept) {
+    std::uint64_t s = 0;
+    unsigned n = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((kept >> i & 1u) != 0) s |= std::uint64_t{i} << (8 * n++);
+    }
+    for (; n < 8; ++n) s |= std::uint64_t{0x80} << (8 * n);
+    t.shuffle[kept] = s;
+  }
+  return t;
+}
+
+constexpr CompactTable kCompact = make_compact_table();
+
+// For n = 0 to 8: the shuffle that keeps the first n bytes and moves bytes
+// 8 to 15 behind them, closing the gap between two compacted halves.
+struct GapTable {
+  alignas(16) char shuffle[9][16];
+};
+
+constexpr GapTable make_gap_table() {
+  GapTable t{};
+  for (unsigned n = 0; n <= 8; ++n) {
+    for (unsigned i = 0; i < 16; ++i) {
+      const unsigned from = i < n ? i : i - n + 8;
+      t.shuffle[n][i] = from < 16 ? static_cast<char>(from) : kZeroByte;
+    }
+  }
+  return t;
+}
+
+constexpr GapTable kCloseGap = make_gap_table();
+
+// Zero bytes, the indices 0 to 15, zero bytes: 16 bytes from it at 16 - n
+// move a vector n bytes up, at 32 - n its last n bytes down to the front.
+alignas(16) constexpr char kSlide[48] = {
+    kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte,
+    kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte,
+    0,         1,         2,         3,         4,         5,         6,         7,
+    8,         9,         10,        11,        12,        13,        14,        15,
+    kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte,
+    kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte};
+
+alignas(16) constexpr char kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+TEXTSCAN_UNCHECKED_READS inline __m128i slide_up(__m128i x, unsigned n) {
+  return _mm_shuffle_epi8(x, load16(kSlide + 16 - n));
+}
+
+TEXTSCAN_UNCHECKED_READS inline __m128i last_to_front(__m128i x, unsigned n) {
+  return _mm_shuffle_epi8(x, load16(kSlide + 32 - n));
+}
+
+// The bytes of `x` at the set bits of `kept`, in order at the front, zero
+// bytes behind them.
+TEXTSCAN_UNCHECKED_READS inline __m128i compact(__m128i x, unsigned kept) {
+  const unsigned low = kept & 0xFFu, high = kept >> 8;
+  const __m128i low_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[low]));
+  const __m128i high_shuffle = _mm_add_epi8(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[high])), _mm_set1_epi8(8));
+  const __m128i halves = _mm_shuffle_epi8(x, _mm_unpacklo_epi64(low_shuffle, high_shuffle));
+  return _mm_shuffle_epi8(halves, load16(kCloseGap.shuffle[__builtin_popcount(low)]));
+}
+
+// The digit value of each byte as a character of a pair, modulo 256.
+TEXTSCAN_UNCHECKED_READS inline __m128i hex_digits(__m128i x) {
+  const __m128i below_a = _mm_cmpgt_epi8(_mm_set1_epi8(0x41), x);
+  const __m128i from_0 = _mm_sub_epi8(x, _mm_set1_epi8(0x30));
+  const __m128i from_a = _mm_sub_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xDF))),
+                                      _mm_set1_epi8(0x37));
+  return select16(below_a, from_0, from_a);
+}
+
+// Byte i: the value of the pair at bytes i + 1 and i + 2.
+TEXTSCAN_UNCHECKED_READS inline __m128i pair_values(__m128i x) {
+  const __m128i digits = hex_digits(x);
+  const __m128i high = _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(digits, 1), 4),
+                                     _mm_set1_epi8(static_cast<char>(0xF0)));
+  return _mm_add_epi8(high, _mm_srli_si128(digits, 2));
+}
+
+// Each byte decoded as if every '%' started an escape: the escape's value
+// at its '%', a space for '+', every other byte as it is.
+TEXTSCAN_UNCHECKED_READS inline __m128i decode_in_place(__m128i x) {
+  return select16(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')), pair_values(x), with_spaces16(x));
+}
+
+// Decoded bytes that wait for a whole vector: `count` bytes at the front of
+// `bytes`, zero bytes behind them.
+struct Pending {
+  __m128i bytes;
+  unsigned count;
+};
+
+struct Output {
+  char *w;
+  Pending pending;
+  alignas(16) char scratch[16];
+
+  // Appends the first `count` bytes of `decoded`, whose other bytes are
+  // zero, and stores the first 16 of the pending ones where they make up a
+  // whole vector. Whether they do is as hard to predict as the escapes, so
+  // it selects the store's target and moves `w` by arithmetic.
+  TEXTSCAN_UNCHECKED_READS void append(__m128i decoded, unsigned count) {
+    const unsigned n = pending.count;
+    const __m128i front = _mm_or_si128(pending.bytes, slide_up(decoded, n));
+    const __m128i rest = last_to_front(decoded, n);
+    const unsigned total = n + count;
+    const std::uintptr_t full = total / 16;  // 0 or 1
+    const auto to_text = reinterpret_cast<std::uintptr_t>(w),
+               to_scratch = reinterpret_cast<std::uintptr_t>(scratch);
+    store16(reinterpret_cast<char *>(to_scratch ^ ((to_text ^ to_scratch) & (0 - full))), front);
+    w += 16 * full;
+    const __m128i stored =
+        _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(total)), _mm_set1_epi8(15));
+    pending = {select16(stored, rest, front), total % 16};
+  }
+
+  // Writes the pending bytes plainly, in two stores of 8, 4, 2 or 1 bytes
+  // that overlap where the count is not a power of two.
+  TEXTSCAN_UNCHECKED_READS char *flush() {
+    alignas(16) char bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(bytes), pending.bytes);
+    const unsigned n = pending.count;
+    if (n >= 8) {
+      std::memcpy(w, bytes, 8);
+      std::memcpy(w + n - 8, bytes + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(w, bytes, 4);
+      std::memcpy(w + n - 4, bytes + n - 4, 4);
+    } else if (n >= 2) {
+      std::memcpy(w, bytes, 2);
+      std::memcpy(w + n - 2, bytes + n - 2, 2);
+    } else if (n == 1) {
+      w[0] = bytes[0];
+    }
+    w += n;
+    pending = {_mm_setzero_si128(), 0};
+    return w;
+  }
+};
+
+constexpr unsigned kChunk = 14;
+constexpr unsigned kChunkBits = (1u << kChunk) - 1;
+
+// Decodes the 14 characters of a chunk loaded into `x`, 16 bytes without a
+// NUL. `carried` marks the characters at its front that are the digits of
+// an escape of the chunk before, and is set to those of the next chunk.
+// Returns false, having written nothing, where escapes overlap.
+TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, Output &out) {
+  const unsigned percents = bits16(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))) & ~carried;
+  const unsigned escape_starts = percents & kChunkBits;
+  const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  if ((escape_starts & pair_digits) != 0) return false;
+  const unsigned kept = kChunkBits & ~pair_digits;
+  out.append(compact(decode_in_place(x), kept), static_cast<unsigned>(__builtin_popcount(kept)));
+  carried = pair_digits >> kChunk;
+  return true;
+}
+
+// Decodes the `length` characters (fewer than 16) of the text's last chunk,
+// loaded into `x` with the NUL behind them. A '%' with fewer than two
+// characters behind it is kept as it is, with what follows it. Returns
+// false, having written nothing, where escapes overlap.
+TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(__m128i x, unsigned length, unsigned carried,
+                                                       Output &out) {
+  const unsigned text = (1u << length) - 1;
+  const unsigned percents = bits16(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))) & text & ~carried;
+  if (escapes_overlap(percents)) return false;
+  const unsigned escape_starts = percents & text >> 2;
+  const unsigned truncated = percents & ~escape_starts;
+  const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  const unsigned kept = text & ~pair_digits;
+  __m128i decoded = decode_in_place(x);
+  if (truncated != 0) {
+    const auto from = static_cast<char>(__builtin_ctz(truncated));
+    const __m128i as_is = _mm_cmpgt_epi8(load16(kLaneIndex), _mm_set1_epi8(static_cast<char>(from - 1)));
+    decoded = select16(as_is, x, decoded);
+  }
+  out.append(compact(decoded, kept), static_cast<unsigned>(__builtin_popcount(kept)));
+  return true;
+}
+
+// Leaves the register for the byte loop from `r` to `stop`, over text
+// without a NUL up to two characters behind `stop`, and returns where the
+// byte loop stopped. The digits carried to `r` are passed over.
+TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, const char *stop,
+                                                             unsigned &carried, Output &out) {
+  r += __builtin_popcount(carried);
+  carried = 0;
+  const Cursor c = decode_bytes(r, out.flush(), stop);
+  out.w = c.w;
+  return c.r;
+}
+
+// The 16 bytes at `r` where they lie in one page or the text goes on into
+// the next; otherwise the bytes from `r` to the end of its page, zero bytes
+// behind them. Either way the text's next NUL, if it lies in that page, is
+// among them.
+TEXTSCAN_UNCHECKED_READS inline __m128i load_chunk(const char *r) {
+  if (fits_page(r, 16)) return load16(r);
+  const char *last = reinterpret_cast<const char *>(
+      (reinterpret_cast<std::uintptr_t>(r) | (kPage - 1)) - 15);
+  const __m128i page_end = load16(last);
+  const auto before = static_cast<unsigned>(r - last);
+  if (bits16(_mm_cmpeq_epi8(page_end, _mm_setzero_si128())) >> before == 0) return load16(r);
+  return last_to_front(page_end, 16 - before);
+}
+
+// The compacting decoder: every window and chunk in the register, but for
+// windows with overlapping escapes.
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
+  const char *r = text;
+  Output out{text, {_mm_setzero_si128(), 0}, {}};
+  unsigned carried = 0;  // digits at r of an escape in front of it
+  const typename V::reg nul = V::zero(), percent = V::splat('%');
+  for (;;) {
+    if (fits_page(r, kBlock)) {
+      const Window<V> window(r);
+      if (window.equal(nul) == 0) {
+        const std::uint64_t percents = window.equal(percent);
+        if ((percents | carried) == 0) {
+          if (out.pending.count == 0) {
+            copy_window(window, out.w);
+            r += kBlock;
+            out.w += kBlock;
+          } else {
+            // The pending bytes and the first characters make a whole
+            // vector, and the next window starts behind them.
+            const unsigned n = out.pending.count;
+            store16(out.w, _mm_or_si128(out.pending.bytes, slide_up(with_spaces16(load16(r)), n)));
+            out.w += 16;
+            r += 16 - n;
+            out.pending = {_mm_setzero_si128(), 0};
+          }
+        } else if (escapes_overlap(percents)) {
+          r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+        } else {
+          for (unsigned i = 0; i < 4; ++i) {
+            decode_chunk(load16(r), carried, out);
+            r += kChunk;
+          }
+        }
+        continue;
+      }
+    }
+    const __m128i x = load_chunk(r);
+    const unsigned nuls = bits16(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+    if (nuls == 0) {
+      if (decode_chunk(x, carried, out)) {
+        r += kChunk;
+      } else {
+        r = decode_bytes_from(r, r + kChunk, carried, out);
+      }
+      continue;
+    }
+    if (decode_last_chunk(x, static_cast<unsigned>(__builtin_ctz(nuls)), carried, out))
+      return out.flush();
+    r += __builtin_popcount(carried);
+    return decode_form_rest(r, out.flush());
+  }
+}
+
+#endif  // __SSSE3__
+
+}  // namespace
+}  // namespace textscan_detail
+
+#endif  // TEXTSCAN_DECODE_SIMD_H_
