@@ -73,10 +73,6 @@ TEXTSCAN_UNCHECKED_READS inline __m128i select16(__m128i mask, __m128i a, __m128
 #endif
 }
 
-TEXTSCAN_UNCHECKED_READS inline __m128i with_spaces16(__m128i x) {
-  return select16(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_set1_epi8(' '), x);
-}
-
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline typename V::reg with_spaces(typename V::reg x) {
   return V::select(V::eq(x, V::splat('+')), V::splat(' '), x);
@@ -196,6 +192,9 @@ alignas(16) constexpr char kSlide[48] = {
     kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte,
     kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte};
 
+// All ones, then zero bytes: 16 bytes from it at 16 - n keep the first n.
+alignas(16) constexpr std::uint64_t kFirstBytes[4] = {~0ull, ~0ull, 0, 0};
+
 alignas(16) constexpr char kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 TEXTSCAN_UNCHECKED_READS inline __m128i slide_up(__m128i x, unsigned n) {
@@ -206,38 +205,69 @@ TEXTSCAN_UNCHECKED_READS inline __m128i last_to_front(__m128i x, unsigned n) {
   return _mm_shuffle_epi8(x, load16(kSlide + 32 - n));
 }
 
+// The byte constants of the compacting decoder. GCC builds a constant
+// again at each use (two instructions) rather than keep it in a register
+// across the loop; constants that it cannot see through stay in registers.
+struct Bytes {
+  __m128i percent, plus, space, letters, zero_digit, fold_case, letter_digit, high_nibble, eight;
+};
+
+TEXTSCAN_UNCHECKED_READS inline __m128i opaque(__m128i x) {
+#if defined(__GNUC__) && !defined(__clang__)
+  __asm__("" : "+x"(x));
+#endif
+  return x;
+}
+
+TEXTSCAN_UNCHECKED_READS inline Bytes byte_constants() {
+  return {opaque(_mm_set1_epi8('%')),         opaque(_mm_set1_epi8('+')),
+          opaque(_mm_set1_epi8(' ')),         opaque(_mm_set1_epi8(0x41)),
+          opaque(_mm_set1_epi8(0x30)),        opaque(_mm_set1_epi8(static_cast<char>(0xDF))),
+          opaque(_mm_set1_epi8(0x37)),        opaque(_mm_set1_epi8(static_cast<char>(0xF0))),
+          opaque(_mm_set1_epi8(8))};
+}
+
+// Each '+' turned into a space.
+TEXTSCAN_UNCHECKED_READS inline __m128i spaced(__m128i x, const Bytes &c) {
+  return select16(_mm_cmpeq_epi8(x, c.plus), c.space, x);
+}
+
 // The bytes of `x` at the set bits of `kept`, in order at the front, zero
 // bytes behind them.
-TEXTSCAN_UNCHECKED_READS inline __m128i compact(__m128i x, unsigned kept) {
+TEXTSCAN_UNCHECKED_READS inline __m128i compact(__m128i x, unsigned kept, const Bytes &c) {
   const unsigned low = kept & 0xFFu, high = kept >> 8;
   const __m128i low_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[low]));
   const __m128i high_shuffle = _mm_add_epi8(
-      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[high])), _mm_set1_epi8(8));
+      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[high])), c.eight);
   const __m128i halves = _mm_shuffle_epi8(x, _mm_unpacklo_epi64(low_shuffle, high_shuffle));
   return _mm_shuffle_epi8(halves, load16(kCloseGap.shuffle[__builtin_popcount(low)]));
 }
 
 // The digit value of each byte as a character of a pair, modulo 256.
-TEXTSCAN_UNCHECKED_READS inline __m128i hex_digits(__m128i x) {
-  const __m128i below_a = _mm_cmpgt_epi8(_mm_set1_epi8(0x41), x);
-  const __m128i from_0 = _mm_sub_epi8(x, _mm_set1_epi8(0x30));
-  const __m128i from_a = _mm_sub_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xDF))),
-                                      _mm_set1_epi8(0x37));
+TEXTSCAN_UNCHECKED_READS inline __m128i hex_digits(__m128i x, const Bytes &c) {
+  const __m128i below_a = _mm_cmpgt_epi8(c.letters, x);
+  const __m128i from_0 = _mm_sub_epi8(x, c.zero_digit);
+  const __m128i from_a = _mm_sub_epi8(_mm_and_si128(x, c.fold_case), c.letter_digit);
   return select16(below_a, from_0, from_a);
 }
 
 // Byte i: the value of the pair at bytes i + 1 and i + 2.
-TEXTSCAN_UNCHECKED_READS inline __m128i pair_values(__m128i x) {
-  const __m128i digits = hex_digits(x);
-  const __m128i high = _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(digits, 1), 4),
-                                     _mm_set1_epi8(static_cast<char>(0xF0)));
+TEXTSCAN_UNCHECKED_READS inline __m128i pair_values(__m128i x, const Bytes &c) {
+  const __m128i digits = hex_digits(x, c);
+  const __m128i high = _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(digits, 1), 4), c.high_nibble);
   return _mm_add_epi8(high, _mm_srli_si128(digits, 2));
 }
 
 // Each byte decoded as if every '%' started an escape: the escape's value
 // at its '%', a space for '+', every other byte as it is.
-TEXTSCAN_UNCHECKED_READS inline __m128i decode_in_place(__m128i x) {
-  return select16(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')), pair_values(x), with_spaces16(x));
+TEXTSCAN_UNCHECKED_READS inline __m128i decode_in_place(__m128i x, const Bytes &c) {
+  return select16(_mm_cmpeq_epi8(x, c.percent), pair_values(x, c), spaced(x, c));
+}
+
+// Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
+TEXTSCAN_UNCHECKED_READS inline void store_bytes(char *p, __m128i x, std::size_t size) {
+  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+  std::memcpy(p, &first, size);
 }
 
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
@@ -247,10 +277,14 @@ struct Pending {
   unsigned count;
 };
 
+// All ones where the pending bytes stay pending, by whether 16 of them
+// were stored.
+alignas(16) constexpr std::uint64_t kStillPending[2][2] = {{~0ull, ~0ull}, {0, 0}};
+
 struct Output {
   char *w;
   Pending pending;
-  alignas(16) char scratch[16];
+  char *scratch;  // 16 bytes on the stack
 
   // Appends the first `count` bytes of `decoded`, whose other bytes are
   // zero, and stores the first 16 of the pending ones where they make up a
@@ -266,28 +300,27 @@ struct Output {
                to_scratch = reinterpret_cast<std::uintptr_t>(scratch);
     store16(reinterpret_cast<char *>(to_scratch ^ ((to_text ^ to_scratch) & (0 - full))), front);
     w += 16 * full;
-    const __m128i stored =
-        _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(total)), _mm_set1_epi8(15));
-    pending = {select16(stored, rest, front), total % 16};
+    // Where 16 were stored the rest is pending, where not the rest is zero.
+    const __m128i still = _mm_load_si128(reinterpret_cast<const __m128i *>(kStillPending[full]));
+    pending = {_mm_or_si128(_mm_and_si128(front, still), rest), total % 16};
   }
 
-  // Writes the pending bytes plainly, in two stores of 8, 4, 2 or 1 bytes
-  // that overlap where the count is not a power of two.
+  // Writes the pending bytes plainly, from the register, in two stores of
+  // 8, 4, 2 or 1 bytes that overlap where the count is not a power of two.
   TEXTSCAN_UNCHECKED_READS char *flush() {
-    alignas(16) char bytes[16];
-    _mm_store_si128(reinterpret_cast<__m128i *>(bytes), pending.bytes);
     const unsigned n = pending.count;
+    const __m128i x = pending.bytes;
     if (n >= 8) {
-      std::memcpy(w, bytes, 8);
-      std::memcpy(w + n - 8, bytes + n - 8, 8);
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(w), x);
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(w + n - 8), last_to_front(x, 16 - (n - 8)));
     } else if (n >= 4) {
-      std::memcpy(w, bytes, 4);
-      std::memcpy(w + n - 4, bytes + n - 4, 4);
+      store_bytes(w, x, 4);
+      store_bytes(w + n - 4, last_to_front(x, 16 - (n - 4)), 4);
     } else if (n >= 2) {
-      std::memcpy(w, bytes, 2);
-      std::memcpy(w + n - 2, bytes + n - 2, 2);
+      store_bytes(w, x, 2);
+      store_bytes(w + n - 2, last_to_front(x, 16 - (n - 2)), 2);
     } else if (n == 1) {
-      w[0] = bytes[0];
+      store_bytes(w, x, 1);
     }
     w += n;
     pending = {_mm_setzero_si128(), 0};
@@ -302,37 +335,38 @@ constexpr unsigned kChunkBits = (1u << kChunk) - 1;
 // NUL. `carried` marks the characters at its front that are the digits of
 // an escape of the chunk before, and is set to those of the next chunk.
 // Returns false, having written nothing, where escapes overlap.
-TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, Output &out) {
-  const unsigned percents = bits16(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))) & ~carried;
+TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, Output &out,
+                                                  const Bytes &c) {
+  const unsigned percents = bits16(_mm_cmpeq_epi8(x, c.percent)) & ~carried;
   const unsigned escape_starts = percents & kChunkBits;
   const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   if ((escape_starts & pair_digits) != 0) return false;
   const unsigned kept = kChunkBits & ~pair_digits;
-  out.append(compact(decode_in_place(x), kept), static_cast<unsigned>(__builtin_popcount(kept)));
+  out.append(compact(decode_in_place(x, c), kept, c), static_cast<unsigned>(__builtin_popcount(kept)));
   carried = pair_digits >> kChunk;
   return true;
 }
 
-// Decodes the `length` characters (fewer than 16) of the text's last chunk,
-// loaded into `x` with the NUL behind them. A '%' with fewer than two
+// Decodes the `length` characters (16 at most) of the text's last chunk,
+// loaded into `x`, the NUL behind them. A '%' with fewer than two
 // characters behind it is kept as it is, with what follows it. Returns
 // false, having written nothing, where escapes overlap.
 TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(__m128i x, unsigned length, unsigned carried,
-                                                       Output &out) {
+                                                       Output &out, const Bytes &c) {
   const unsigned text = (1u << length) - 1;
-  const unsigned percents = bits16(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))) & text & ~carried;
+  const unsigned percents = bits16(_mm_cmpeq_epi8(x, c.percent)) & text & ~carried;
   if (escapes_overlap(percents)) return false;
   const unsigned escape_starts = percents & text >> 2;
   const unsigned truncated = percents & ~escape_starts;
   const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   const unsigned kept = text & ~pair_digits;
-  __m128i decoded = decode_in_place(x);
+  __m128i decoded = decode_in_place(x, c);
   if (truncated != 0) {
     const auto from = static_cast<char>(__builtin_ctz(truncated));
     const __m128i as_is = _mm_cmpgt_epi8(load16(kLaneIndex), _mm_set1_epi8(static_cast<char>(from - 1)));
     decoded = select16(as_is, x, decoded);
   }
-  out.append(compact(decoded, kept), static_cast<unsigned>(__builtin_popcount(kept)));
+  out.append(compact(decoded, kept, c), static_cast<unsigned>(__builtin_popcount(kept)));
   return true;
 }
 
@@ -346,6 +380,16 @@ TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, con
   const Cursor c = decode_bytes(r, out.flush(), stop);
   out.w = c.w;
   return c.r;
+}
+
+// Decodes the last `length` characters at `r`, fewer than 64 and no '%'
+// among them, whose 64 bytes lie in one page, and returns the end.
+TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length, Output &out,
+                                                       const Bytes &c) {
+  for (; length >= 16; length -= 16, r += 16) out.append(spaced(load16(r), c), 16);
+  const __m128i first = load16(reinterpret_cast<const char *>(kFirstBytes) + 16 - length);
+  out.append(_mm_and_si128(spaced(load16(r), c), first), length);
+  return out.flush();
 }
 
 // The 16 bytes at `r` where they lie in one page or the text goes on into
@@ -362,19 +406,44 @@ TEXTSCAN_UNCHECKED_READS inline __m128i load_chunk(const char *r) {
   return last_to_front(page_end, 16 - before);
 }
 
+// Decodes the characters from `r` to the NUL at `end`, fewer than 64, in
+// chunks, the last of up to 16 characters; the 64 bytes at `r` lie in one
+// page.
+TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *end, unsigned carried,
+                                                   Output &out, const Bytes &c) {
+  while (end - r > 16) {
+    if (decode_chunk(load16(r), carried, out, c)) {
+      r += kChunk;
+    } else {
+      r = decode_bytes_from(r, r + kChunk, carried, out);
+    }
+  }
+  if (decode_last_chunk(load_chunk(r), static_cast<unsigned>(end - r), carried, out, c))
+    return out.flush();
+  r += __builtin_popcount(carried);
+  return decode_form_rest(r, out.flush());
+}
+
 // The compacting decoder: every window and chunk in the register, but for
 // windows with overlapping escapes.
 template <class V>
 TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   const char *r = text;
-  Output out{text, {_mm_setzero_si128(), 0}, {}};
+  alignas(16) char scratch[16];
+  Output out{text, {_mm_setzero_si128(), 0}, scratch};
   unsigned carried = 0;  // digits at r of an escape in front of it
   const typename V::reg nul = V::zero(), percent = V::splat('%');
+  const Bytes c = byte_constants();
   for (;;) {
     if (fits_page(r, kBlock)) {
       const Window<V> window(r);
-      if (window.equal(nul) == 0) {
-        const std::uint64_t percents = window.equal(percent);
+      const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
+      if (nuls != 0) {
+        const unsigned length = lowest(nuls);
+        if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
+          return decode_last_plain(r, length, out, c);
+        return decode_to_end(r, r + length, carried, out, c);
+      } else {
         if ((percents | carried) == 0) {
           if (out.pending.count == 0) {
             copy_window(window, out.w);
@@ -384,7 +453,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
             // The pending bytes and the first characters make a whole
             // vector, and the next window starts behind them.
             const unsigned n = out.pending.count;
-            store16(out.w, _mm_or_si128(out.pending.bytes, slide_up(with_spaces16(load16(r)), n)));
+            store16(out.w, _mm_or_si128(out.pending.bytes, slide_up(spaced(load16(r), c), n)));
             out.w += 16;
             r += 16 - n;
             out.pending = {_mm_setzero_si128(), 0};
@@ -393,27 +462,28 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
           r = decode_bytes_from(r, r + kBlock - 2, carried, out);
         } else {
           for (unsigned i = 0; i < 4; ++i) {
-            decode_chunk(load16(r), carried, out);
+            decode_chunk(load16(r), carried, out, c);
             r += kChunk;
           }
         }
         continue;
       }
     }
-    const __m128i x = load_chunk(r);
-    const unsigned nuls = bits16(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
-    if (nuls == 0) {
-      if (decode_chunk(x, carried, out)) {
+    // The text or the page ends within 64 bytes: the chunks up to it.
+    for (unsigned i = 0; i < 4; ++i) {
+      const __m128i x = load_chunk(r);
+      const unsigned nuls = bits16(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+      if (nuls != 0) {
+        if (decode_last_chunk(x, lowest(nuls), carried, out, c)) return out.flush();
+        r += __builtin_popcount(carried);
+        return decode_form_rest(r, out.flush());
+      }
+      if (decode_chunk(x, carried, out, c)) {
         r += kChunk;
       } else {
         r = decode_bytes_from(r, r + kChunk, carried, out);
       }
-      continue;
     }
-    if (decode_last_chunk(x, static_cast<unsigned>(__builtin_ctz(nuls)), carried, out))
-      return out.flush();
-    r += __builtin_popcount(carried);
-    return decode_form_rest(r, out.flush());
   }
 }
 
