@@ -52,7 +52,10 @@ char *decode_form_rest(const char *r, char *w) noexcept {
 char *decode_form_plain(char *text) noexcept { return decode_form_rest(text, text); }
 
 #ifdef TEXTSCAN_AVX2
-bool cpu_runs_avx2() noexcept {
+// The resolvers below call this while the program is being relocated,
+// before AddressSanitizer has mapped the shadow memory that its checks of
+// these reads would look at: built without them.
+TEXTSCAN_UNCHECKED_READS bool cpu_runs_avx2() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
          __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
@@ -107,16 +110,16 @@ using EveryCpuScans = PlainScans;
 // The resolvers, which the ifunc attributes name by their symbols, hence
 // C linkage.
 extern "C" {
-static auto textscan_resolve_find_either() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_either() {
   return cpu_runs_avx2() ? Avx2Scans::find_either : EveryCpuScans::find_either;
 }
-static auto textscan_resolve_count_to_end() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_count_to_end() {
   return cpu_runs_avx2() ? Avx2Scans::count_to_end : EveryCpuScans::count_to_end;
 }
-static auto textscan_resolve_find_unquoted() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_unquoted() {
   return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
 }
-static auto textscan_resolve_decode_form() {
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_decode_form() {
   return cpu_runs_avx2() ? Avx2Scans::decode_form : EveryCpuScans::decode_form;
 }
 }
