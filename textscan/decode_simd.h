@@ -1,5 +1,4 @@
-// The vector form decoders, over the vector type V of scan_simd.h for the
-// 64-byte windows and over 16-byte registers for the decoding itself.
+// The vector form decoders, over the 64-byte windows of scan_simd.h.
 //
 // The decoder looks at the text in 64-byte windows that hold no NUL, each
 // taken one of three ways:
@@ -8,25 +7,27 @@
 // - a '%' within two characters behind another: the byte loop decodes the
 //   window, since which '%' starts an escape and which is a digit of one
 //   then depends on the order ("%%41", "%2%41");
-// - otherwise every '%' starts an escape, and the window is decoded in
-//   chunks of 14 characters (compacting decoders only; the copying decoder
-//   takes the byte loop here too). A chunk loads 16 bytes, so the pair of
-//   an escape in its last two characters is in the register, and the
-//   characters of such a pair that belong to the next chunk are carried
-//   over to it as digits.
-// A chunk's decoded bytes are moved together, the escapes' pairs left out,
-// and collected in a register until they make a whole vector, which is
-// stored; a store of fewer bytes goes to a scratch vector on the stack
+// - otherwise every '%' starts an escape, and the compacting decoder
+//   decodes the window's first 62 characters in the register (the copying
+//   decoder, for processors without byte shuffles, takes the byte loop
+//   here too). The pairs of escapes among them end within the window;
+//   where such a pair reaches past the 62, its digits there are carried
+//   over to the next window, which starts behind the 62.
+// The decoded bytes of each 16 are moved together, the escapes' pairs left
+// out, and collected in a register until they make a whole vector, which
+// is stored; a store of fewer bytes goes to a scratch vector on the stack
 // instead, chosen by a select rather than a branch. So every byte written
 // into the text is final, and the bytes behind the decoded text's NUL keep
 // their old values. What is left at the end is copied plainly.
 //
-// Near the end of the text the decoder goes on in chunks, and decodes the
-// chunk that holds the NUL in the register too. No load reaches into a page
-// that the text does not touch: a window or a chunk is loaded only where
-// its bytes lie in the page of its first byte, or where the text is known
-// to go on into the next page. The bytes such a load takes in behind the
-// NUL decide nothing.
+// Near the end of the text or of a page the decoder goes on in chunks of 14
+// characters, which load 16 bytes so that the pairs of their escapes are in
+// the register (carried over like a window's), and decodes the chunk that
+// holds the NUL in the register too. No load reaches into a page that the
+// text does not touch: a window or a chunk is loaded only where its bytes
+// lie in the page of its first byte, or where the text is known to go on
+// into the next page. The bytes such a load takes in behind the NUL decide
+// nothing.
 #ifndef TEXTSCAN_DECODE_SIMD_H_
 #define TEXTSCAN_DECODE_SIMD_H_
 
@@ -42,6 +43,9 @@
 #endif
 #ifdef __SSE4_1__
 #include <smmintrin.h>
+#endif
+#ifdef __AVX2__
+#include <immintrin.h>
 #endif
 
 namespace textscan_detail {
@@ -135,10 +139,10 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
   return decode_form_rest(r, w);
 }
 
-#ifdef __SSSE3__
+#ifdef __AVX2__
 
-// Compacting: tables for PSHUFB, whose index bytes with the top bit set
-// give a zero byte.
+// The compacting decoder, on AVX2. Its tables are shuffles for PSHUFB,
+// whose index bytes with the top bit set give a zero byte.
 constexpr char kZeroByte = static_cast<char>(0x80);
 
 // For each 8-bit mask, the indices of its set bits in order, then zero
@@ -205,14 +209,19 @@ TEXTSCAN_UNCHECKED_READS inline __m128i last_to_front(__m128i x, unsigned n) {
   return _mm_shuffle_epi8(x, load16(kSlide + 32 - n));
 }
 
-// The byte constants of the compacting decoder. GCC builds a constant
-// again at each use (two instructions) rather than keep it in a register
-// across the loop; constants that it cannot see through stay in registers.
+// The byte constants of the compacting decoder, in 32 bytes, whose first
+// 16 serve the 16-byte steps. GCC builds a constant again at each use (two
+// instructions) rather than keep it in a register across the loop; a
+// constant that it cannot see through (opaque()) stays in a register.
 struct Bytes {
-  __m128i percent, plus, space, letters, zero_digit, fold_case, letter_digit, high_nibble, eight;
+  __m256i percent, plus, space;
+  __m256i letters, zero_digit, fold_case, letter_digit, high_nibble;  // hex_digits()
+  __m256i second_half_eight;  // 0 for the first 8 bytes of each 16, 8 for the second
 };
 
-TEXTSCAN_UNCHECKED_READS inline __m128i opaque(__m128i x) {
+TEXTSCAN_UNCHECKED_READS inline __m128i narrow(__m256i x) { return _mm256_castsi256_si128(x); }
+
+TEXTSCAN_UNCHECKED_READS inline __m256i opaque(__m256i x) {
 #if defined(__GNUC__) && !defined(__clang__)
   __asm__("" : "+x"(x));
 #endif
@@ -220,54 +229,106 @@ TEXTSCAN_UNCHECKED_READS inline __m128i opaque(__m128i x) {
 }
 
 TEXTSCAN_UNCHECKED_READS inline Bytes byte_constants() {
-  return {opaque(_mm_set1_epi8('%')),         opaque(_mm_set1_epi8('+')),
-          opaque(_mm_set1_epi8(' ')),         opaque(_mm_set1_epi8(0x41)),
-          opaque(_mm_set1_epi8(0x30)),        opaque(_mm_set1_epi8(static_cast<char>(0xDF))),
-          opaque(_mm_set1_epi8(0x37)),        opaque(_mm_set1_epi8(static_cast<char>(0xF0))),
-          opaque(_mm_set1_epi8(8))};
+  return {opaque(_mm256_set1_epi8('%')),
+          opaque(_mm256_set1_epi8('+')),
+          opaque(_mm256_set1_epi8(' ')),
+          opaque(_mm256_set1_epi8(0x41)),
+          opaque(_mm256_set1_epi8(0x30)),
+          opaque(_mm256_set1_epi8(static_cast<char>(0xDF))),
+          opaque(_mm256_set1_epi8(0x37)),
+          opaque(_mm256_set1_epi8(static_cast<char>(0xF0))),
+          opaque(_mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0))};
 }
 
 // Each '+' turned into a space.
 TEXTSCAN_UNCHECKED_READS inline __m128i spaced(__m128i x, const Bytes &c) {
-  return select16(_mm_cmpeq_epi8(x, c.plus), c.space, x);
+  return select16(_mm_cmpeq_epi8(x, narrow(c.plus)), narrow(c.space), x);
+}
+
+// The 8-byte shuffle of the compact table for the low and the high 8 bits
+// of a 16-bit mask, one after the other.
+TEXTSCAN_UNCHECKED_READS inline __m128i compact_shuffle(unsigned kept) {
+  return _mm_unpacklo_epi64(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[kept & 0xFFu])),
+      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[kept >> 8])));
 }
 
 // The bytes of `x` at the set bits of `kept`, in order at the front, zero
-// bytes behind them.
+// bytes behind them: each half of 8 compacted by the table, then the gap
+// between them closed.
 TEXTSCAN_UNCHECKED_READS inline __m128i compact(__m128i x, unsigned kept, const Bytes &c) {
-  const unsigned low = kept & 0xFFu, high = kept >> 8;
-  const __m128i low_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[low]));
-  const __m128i high_shuffle = _mm_add_epi8(
-      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[high])), c.eight);
-  const __m128i halves = _mm_shuffle_epi8(x, _mm_unpacklo_epi64(low_shuffle, high_shuffle));
-  return _mm_shuffle_epi8(halves, load16(kCloseGap.shuffle[__builtin_popcount(low)]));
+  const __m128i shuffle = _mm_add_epi8(compact_shuffle(kept), narrow(c.second_half_eight));
+  return _mm_shuffle_epi8(_mm_shuffle_epi8(x, shuffle),
+                          load16(kCloseGap.shuffle[__builtin_popcount(kept & 0xFFu)]));
 }
 
 // The digit value of each byte as a character of a pair, modulo 256.
 TEXTSCAN_UNCHECKED_READS inline __m128i hex_digits(__m128i x, const Bytes &c) {
-  const __m128i below_a = _mm_cmpgt_epi8(c.letters, x);
-  const __m128i from_0 = _mm_sub_epi8(x, c.zero_digit);
-  const __m128i from_a = _mm_sub_epi8(_mm_and_si128(x, c.fold_case), c.letter_digit);
+  const __m128i below_a = _mm_cmpgt_epi8(narrow(c.letters), x);
+  const __m128i from_0 = _mm_sub_epi8(x, narrow(c.zero_digit));
+  const __m128i from_a = _mm_sub_epi8(_mm_and_si128(x, narrow(c.fold_case)), narrow(c.letter_digit));
   return select16(below_a, from_0, from_a);
 }
 
 // Byte i: the value of the pair at bytes i + 1 and i + 2.
 TEXTSCAN_UNCHECKED_READS inline __m128i pair_values(__m128i x, const Bytes &c) {
   const __m128i digits = hex_digits(x, c);
-  const __m128i high = _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(digits, 1), 4), c.high_nibble);
+  const __m128i high = _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(digits, 1), 4), narrow(c.high_nibble));
   return _mm_add_epi8(high, _mm_srli_si128(digits, 2));
 }
 
 // Each byte decoded as if every '%' started an escape: the escape's value
 // at its '%', a space for '+', every other byte as it is.
 TEXTSCAN_UNCHECKED_READS inline __m128i decode_in_place(__m128i x, const Bytes &c) {
-  return select16(_mm_cmpeq_epi8(x, c.percent), pair_values(x, c), spaced(x, c));
+  return select16(_mm_cmpeq_epi8(x, narrow(c.percent)), pair_values(x, c), spaced(x, c));
 }
 
 // Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
 TEXTSCAN_UNCHECKED_READS inline void store_bytes(char *p, __m128i x, std::size_t size) {
   const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
   std::memcpy(p, &first, size);
+}
+
+// A window's 64 characters decoded in two registers of 32 bytes, each
+// compacted in its halves of 16.
+TEXTSCAN_UNCHECKED_READS inline __m256i select32(__m256i mask, __m256i a, __m256i b) {
+  return _mm256_blendv_epi8(b, a, mask);
+}
+
+TEXTSCAN_UNCHECKED_READS inline __m256i hex_digits32(__m256i x, const Bytes &c) {
+  const __m256i below_a = _mm256_cmpgt_epi8(c.letters, x);
+  const __m256i from_0 = _mm256_sub_epi8(x, c.zero_digit);
+  const __m256i from_a = _mm256_sub_epi8(_mm256_and_si256(x, c.fold_case), c.letter_digit);
+  return select32(below_a, from_0, from_a);
+}
+
+// Byte i: the value of the pair at bytes i + 1 and i + 2, from the digits
+// of 32 bytes and of the 32 behind them.
+TEXTSCAN_UNCHECKED_READS inline __m256i pair_values32(__m256i digits, __m256i next_digits,
+                                                     const Bytes &c) {
+  const __m256i across = _mm256_permute2x128_si256(digits, next_digits, 0x21);
+  const __m256i high = _mm256_alignr_epi8(across, digits, 1);
+  const __m256i low_digit = _mm256_alignr_epi8(across, digits, 2);
+  return _mm256_add_epi8(_mm256_and_si256(_mm256_slli_epi16(high, 4), c.high_nibble), low_digit);
+}
+
+TEXTSCAN_UNCHECKED_READS inline __m256i decode_in_place32(__m256i x, __m256i values,
+                                                         const Bytes &c) {
+  const __m256i spaced = select32(_mm256_cmpeq_epi8(x, c.plus), c.space, x);
+  return select32(_mm256_cmpeq_epi8(x, c.percent), values, spaced);
+}
+
+// compact() on each half of 16 bytes, with the two halves of `kept`.
+TEXTSCAN_UNCHECKED_READS inline __m256i compact32(__m256i x, std::uint32_t kept, const Bytes &c) {
+  const unsigned first = kept & 0xFFFFu, second = kept >> 16;
+  const __m256i shuffle = _mm256_add_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(compact_shuffle(first)),
+                              compact_shuffle(second), 1),
+      c.second_half_eight);
+  const __m256i close_gap = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(load16(kCloseGap.shuffle[__builtin_popcount(first & 0xFFu)])),
+      load16(kCloseGap.shuffle[__builtin_popcount(second & 0xFFu)]), 1);
+  return _mm256_shuffle_epi8(_mm256_shuffle_epi8(x, shuffle), close_gap);
 }
 
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
@@ -328,6 +389,11 @@ struct Output {
   }
 };
 
+// A window decoded in the register takes 62 characters: escapes start in
+// them, and their pairs end within the window.
+constexpr unsigned kWindowAdvance = kBlock - 2;
+constexpr std::uint64_t kWindowChars = ~std::uint64_t{0} >> 2;
+
 constexpr unsigned kChunk = 14;
 constexpr unsigned kChunkBits = (1u << kChunk) - 1;
 
@@ -337,7 +403,7 @@ constexpr unsigned kChunkBits = (1u << kChunk) - 1;
 // Returns false, having written nothing, where escapes overlap.
 TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, Output &out,
                                                   const Bytes &c) {
-  const unsigned percents = bits16(_mm_cmpeq_epi8(x, c.percent)) & ~carried;
+  const unsigned percents = bits16(_mm_cmpeq_epi8(x, narrow(c.percent))) & ~carried;
   const unsigned escape_starts = percents & kChunkBits;
   const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   if ((escape_starts & pair_digits) != 0) return false;
@@ -354,7 +420,7 @@ TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, 
 TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(__m128i x, unsigned length, unsigned carried,
                                                        Output &out, const Bytes &c) {
   const unsigned text = (1u << length) - 1;
-  const unsigned percents = bits16(_mm_cmpeq_epi8(x, c.percent)) & text & ~carried;
+  const unsigned percents = bits16(_mm_cmpeq_epi8(x, narrow(c.percent))) & text & ~carried;
   if (escapes_overlap(percents)) return false;
   const unsigned escape_starts = percents & text >> 2;
   const unsigned truncated = percents & ~escape_starts;
@@ -461,10 +527,27 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
         } else if (escapes_overlap(percents)) {
           r = decode_bytes_from(r, r + kBlock - 2, carried, out);
         } else {
-          for (unsigned i = 0; i < 4; ++i) {
-            decode_chunk(load16(r), carried, out, c);
-            r += kChunk;
+          // Every '%' starts an escape: the first 62 characters in the
+          // register, and the digits of an escape at the last two carried
+          // over to the next window.
+          const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
+          const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+          const std::uint64_t kept = kWindowChars & ~pair_digits;
+          const __m256i first = window.lane[0], second = window.lane[1];
+          const __m256i first_digits = hex_digits32(first, c), second_digits = hex_digits32(second, c);
+          const __m256i decoded[2] = {
+              decode_in_place32(first, pair_values32(first_digits, second_digits, c), c),
+              decode_in_place32(second, pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
+          for (unsigned i = 0; i < 2; ++i) {
+            const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
+            const __m256i compacted = compact32(decoded[i], half_kept, c);
+            out.append(_mm256_castsi256_si128(compacted),
+                       static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu)));
+            out.append(_mm256_extracti128_si256(compacted, 1),
+                       static_cast<unsigned>(__builtin_popcount(half_kept >> 16)));
           }
+          carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
+          r += kWindowAdvance;
         }
         continue;
       }
@@ -487,7 +570,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   }
 }
 
-#endif  // __SSSE3__
+#endif  // __AVX2__
 
 }  // namespace
 }  // namespace textscan_detail
