@@ -229,15 +229,22 @@ TEXTSCAN_UNCHECKED_READS inline __m256i opaque(__m256i x) {
 }
 
 TEXTSCAN_UNCHECKED_READS inline Bytes byte_constants() {
-  return {opaque(_mm256_set1_epi8('%')),
-          opaque(_mm256_set1_epi8('+')),
-          opaque(_mm256_set1_epi8(' ')),
-          opaque(_mm256_set1_epi8(0x41)),
-          opaque(_mm256_set1_epi8(0x30)),
-          opaque(_mm256_set1_epi8(static_cast<char>(0xDF))),
-          opaque(_mm256_set1_epi8(0x37)),
-          opaque(_mm256_set1_epi8(static_cast<char>(0xF0))),
-          opaque(_mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0))};
+  return {_mm256_set1_epi8('%'),
+          _mm256_set1_epi8('+'),
+          _mm256_set1_epi8(' '),
+          _mm256_set1_epi8(0x41),
+          _mm256_set1_epi8(0x30),
+          _mm256_set1_epi8(static_cast<char>(0xDF)),
+          _mm256_set1_epi8(0x37),
+          _mm256_set1_epi8(static_cast<char>(0xF0)),
+          _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0)};
+}
+
+// The constants held in registers, for loops.
+TEXTSCAN_UNCHECKED_READS inline Bytes held(Bytes c) {
+  return {opaque(c.percent),     opaque(c.plus),       opaque(c.space),
+          opaque(c.letters),     opaque(c.zero_digit), opaque(c.fold_case),
+          opaque(c.letter_digit), opaque(c.high_nibble), opaque(c.second_half_eight)};
 }
 
 // Each '+' turned into a space.
@@ -490,6 +497,16 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *e
   return decode_form_rest(r, out.flush());
 }
 
+// Decodes the last `length` characters at `r`, fewer than 64, whose 64
+// bytes lie in one page and have the '%' bits `percents`.
+TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(const char *r, unsigned length,
+                                                        std::uint64_t percents, unsigned carried,
+                                                        Output &out, const Bytes &c) {
+  if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
+    return decode_last_plain(r, length, out, c);
+  return decode_to_end(r, r + length, carried, out, c);
+}
+
 // The compacting decoder: every window and chunk in the register, but for
 // windows with overlapping escapes.
 template <class V>
@@ -499,17 +516,21 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   Output out{text, {_mm_setzero_si128(), 0}, scratch};
   unsigned carried = 0;  // digits at r of an escape in front of it
   const typename V::reg nul = V::zero(), percent = V::splat('%');
-  const Bytes c = byte_constants();
+  // A text that ends in its first window takes the constants where they
+  // are used; a longer one holds them in registers.
+  if (fits_page(r, kBlock)) {
+    const Window<V> window(r);
+    const std::uint64_t nuls = window.equal(nul);
+    if (nuls != 0)
+      return decode_last_window(r, lowest(nuls), window.equal(percent), 0, out, byte_constants());
+  }
+  const Bytes c = held(byte_constants());
   for (;;) {
     if (fits_page(r, kBlock)) {
       const Window<V> window(r);
       const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-      if (nuls != 0) {
-        const unsigned length = lowest(nuls);
-        if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
-          return decode_last_plain(r, length, out, c);
-        return decode_to_end(r, r + length, carried, out, c);
-      } else {
+      if (nuls != 0) return decode_last_window(r, lowest(nuls), percents, carried, out, c);
+      {
         if ((percents | carried) == 0) {
           if (out.pending.count == 0) {
             copy_window(window, out.w);
