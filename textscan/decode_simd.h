@@ -497,6 +497,44 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *e
   return decode_form_rest(r, out.flush());
 }
 
+// Decodes the first 62 characters of the window at `r`, loaded into
+// `lanes`, where every '%' starts an escape, and returns the read position
+// behind them. The digits of an escape there that lie behind the 62 are
+// carried over to the next window.
+TEXTSCAN_UNCHECKED_READS inline const char *decode_window(const char *r, const __m256i (&lanes)[2],
+                                                         std::uint64_t percents,
+                                                         unsigned &carried, Output &out,
+                                                         const Bytes &c) {
+  const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
+  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  const std::uint64_t kept = kWindowChars & ~pair_digits;
+  const __m256i first_digits = hex_digits32(lanes[0], c), second_digits = hex_digits32(lanes[1], c);
+  const __m256i decoded[2] = {
+      decode_in_place32(lanes[0], pair_values32(first_digits, second_digits, c), c),
+      decode_in_place32(lanes[1], pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
+  for (unsigned i = 0; i < 2; ++i) {
+    const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
+    const __m256i compacted = compact32(decoded[i], half_kept, c);
+    out.append(_mm256_castsi256_si128(compacted),
+               static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu)));
+    out.append(_mm256_extracti128_si256(compacted, 1),
+               static_cast<unsigned>(__builtin_popcount(half_kept >> 16)));
+  }
+  carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
+  return r + kWindowAdvance;
+}
+
+// Before a window without '%': the pending bytes and the first characters
+// at `r` make a whole vector, and the next window starts behind them.
+TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Output &out,
+                                                            const Bytes &c) {
+  const unsigned n = out.pending.count;
+  store16(out.w, _mm_or_si128(out.pending.bytes, slide_up(spaced(load16(r), c), n)));
+  out.w += 16;
+  out.pending = {_mm_setzero_si128(), 0};
+  return r + 16 - n;
+}
+
 // Decodes the last `length` characters at `r`, fewer than 64, whose 64
 // bytes lie in one page and have the '%' bits `percents`.
 TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(const char *r, unsigned length,
@@ -530,48 +568,20 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
       const Window<V> window(r);
       const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
       if (nuls != 0) return decode_last_window(r, lowest(nuls), percents, carried, out, c);
-      {
-        if ((percents | carried) == 0) {
-          if (out.pending.count == 0) {
-            copy_window(window, out.w);
-            r += kBlock;
-            out.w += kBlock;
-          } else {
-            // The pending bytes and the first characters make a whole
-            // vector, and the next window starts behind them.
-            const unsigned n = out.pending.count;
-            store16(out.w, _mm_or_si128(out.pending.bytes, slide_up(spaced(load16(r), c), n)));
-            out.w += 16;
-            r += 16 - n;
-            out.pending = {_mm_setzero_si128(), 0};
-          }
-        } else if (escapes_overlap(percents)) {
-          r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+      if ((percents | carried) == 0) {
+        if (out.pending.count == 0) {
+          copy_window(window, out.w);
+          r += kBlock;
+          out.w += kBlock;
         } else {
-          // Every '%' starts an escape: the first 62 characters in the
-          // register, and the digits of an escape at the last two carried
-          // over to the next window.
-          const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
-          const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-          const std::uint64_t kept = kWindowChars & ~pair_digits;
-          const __m256i first = window.lane[0], second = window.lane[1];
-          const __m256i first_digits = hex_digits32(first, c), second_digits = hex_digits32(second, c);
-          const __m256i decoded[2] = {
-              decode_in_place32(first, pair_values32(first_digits, second_digits, c), c),
-              decode_in_place32(second, pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
-          for (unsigned i = 0; i < 2; ++i) {
-            const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
-            const __m256i compacted = compact32(decoded[i], half_kept, c);
-            out.append(_mm256_castsi256_si128(compacted),
-                       static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu)));
-            out.append(_mm256_extracti128_si256(compacted, 1),
-                       static_cast<unsigned>(__builtin_popcount(half_kept >> 16)));
-          }
-          carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
-          r += kWindowAdvance;
+          r = complete_pending(r, out, c);
         }
-        continue;
+      } else if (escapes_overlap(percents)) {
+        r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+      } else {
+        r = decode_window(r, window.lane, percents, carried, out, c);
       }
+      continue;
     }
     // The text or the page ends within 64 bytes: the chunks up to it.
     for (unsigned i = 0; i < 4; ++i) {
