@@ -260,4 +260,30 @@ TEST(FastPathDecode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
   }
 }
 
+// Texts that start up to 80 bytes in front of a page boundary and go on
+// into the next page, so that windows and chunks meet the boundary at each
+// of their bytes, with the NUL before or behind it.
+TEST(FastPathDecode, CrossesAPageBoundaryAtEveryPlace) {
+  std::mt19937 rng(9);
+  // The buffer's first byte lies 512 bytes in front of a page boundary.
+  GuardedBuffer guarded(std::string(4096 + 512, 'x'));
+  constexpr std::size_t kBoundary = 512;
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t start = kBoundary - 80; start < kBoundary; ++start) {
+      for (std::size_t length : {1u, 15u, 16u, 17u, 40u, 63u, 64u, 65u, 100u, 200u}) {
+        for (const std::string &text : {random_form(rng, length), std::string(length, 'a')}) {
+          const std::string bytes = text + '\0';
+          const textscan_test::Region region =
+              guarded.place(bytes, guarded.bytes().size() - start - bytes.size(), '%');
+          std::string expected(region.data, region.size);
+          textscan_model::form_decode(&expected[region.text]);
+          *v.decode(region.data + region.text) = '\0';
+          ASSERT_EQ(guarded.bytes(), expected) << "start " << start << ", length " << length;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -56,6 +56,17 @@ TEXTSCAN_UNCHECKED_READS inline bool fits_page(const char *p, std::size_t width)
   return (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - width;
 }
 
+// Where the 64 bytes at `r` reach into the next page and the text ends in
+// front of it: the text's NUL. Otherwise nullptr, and the window at `r` may
+// be loaded, since the text goes on into the next page where the window
+// reaches it. The aligned block in front of the page's end tells.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline const char *end_before_next_page(const char *r) {
+  if (fits_page(r, kBlock)) return nullptr;
+  const std::uint64_t nuls = Window<V>(block_of(r)).equal(V::zero()) >> offset_in_block(r);
+  return nuls != 0 ? r + lowest(nuls) : nullptr;
+}
+
 TEXTSCAN_UNCHECKED_READS inline __m128i load16(const char *p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
@@ -123,7 +134,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
   const char *r = text;
   char *w = text;
   const typename V::reg nul = V::zero(), percent = V::splat('%');
-  while (fits_page(r, kBlock)) {
+  while (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
     if (window.equal(nul) != 0) break;
     if (window.equal(percent) == 0) {
@@ -456,7 +467,7 @@ TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, con
 }
 
 // Decodes the last `length` characters at `r`, fewer than 64 and no '%'
-// among them, whose 64 bytes lie in one page, and returns the end.
+// among them, in a window that may be loaded, and returns the end.
 TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length, Output &out,
                                                        const Bytes &c) {
   for (; length >= 16; length -= 16, r += 16) out.append(spaced(load16(r), c), 16);
@@ -479,9 +490,8 @@ TEXTSCAN_UNCHECKED_READS inline __m128i load_chunk(const char *r) {
   return last_to_front(page_end, 16 - before);
 }
 
-// Decodes the characters from `r` to the NUL at `end`, fewer than 64, in
-// chunks, the last of up to 16 characters; the 64 bytes at `r` lie in one
-// page.
+// Decodes the characters from `r` to the NUL at `end`, fewer than 64 and
+// all in loadable windows, in chunks, the last of up to 16 characters.
 TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *end, unsigned carried,
                                                    Output &out, const Bytes &c) {
   while (end - r > 16) {
@@ -535,8 +545,8 @@ TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Outp
   return r + 16 - n;
 }
 
-// Decodes the last `length` characters at `r`, fewer than 64, whose 64
-// bytes lie in one page and have the '%' bits `percents`.
+// Decodes the last `length` characters at `r`, fewer than 64, whose window
+// has the '%' bits `percents`.
 TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(const char *r, unsigned length,
                                                         std::uint64_t percents, unsigned carried,
                                                         Output &out, const Bytes &c) {
@@ -556,7 +566,9 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   const typename V::reg nul = V::zero(), percent = V::splat('%');
   // A text that ends in its first window takes the constants where they
   // are used; a longer one holds them in registers.
-  if (fits_page(r, kBlock)) {
+  if (const char *end = end_before_next_page<V>(r))
+    return decode_to_end(r, end, carried, out, byte_constants());
+  {
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(nul);
     if (nuls != 0)
@@ -564,39 +576,22 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   }
   const Bytes c = held(byte_constants());
   for (;;) {
-    if (fits_page(r, kBlock)) {
-      const Window<V> window(r);
-      const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-      if (nuls != 0) return decode_last_window(r, lowest(nuls), percents, carried, out, c);
-      if ((percents | carried) == 0) {
-        if (out.pending.count == 0) {
-          copy_window(window, out.w);
-          r += kBlock;
-          out.w += kBlock;
-        } else {
-          r = complete_pending(r, out, c);
-        }
-      } else if (escapes_overlap(percents)) {
-        r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+    if (const char *end = end_before_next_page<V>(r)) return decode_to_end(r, end, carried, out, c);
+    const Window<V> window(r);
+    const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
+    if (nuls != 0) return decode_last_window(r, lowest(nuls), percents, carried, out, c);
+    if ((percents | carried) == 0) {
+      if (out.pending.count == 0) {
+        copy_window(window, out.w);
+        r += kBlock;
+        out.w += kBlock;
       } else {
-        r = decode_window(r, window.lane, percents, carried, out, c);
+        r = complete_pending(r, out, c);
       }
-      continue;
-    }
-    // The text or the page ends within 64 bytes: the chunks up to it.
-    for (unsigned i = 0; i < 4; ++i) {
-      const __m128i x = load_chunk(r);
-      const unsigned nuls = bits16(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
-      if (nuls != 0) {
-        if (decode_last_chunk(x, lowest(nuls), carried, out, c)) return out.flush();
-        r += __builtin_popcount(carried);
-        return decode_form_rest(r, out.flush());
-      }
-      if (decode_chunk(x, carried, out, c)) {
-        r += kChunk;
-      } else {
-        r = decode_bytes_from(r, r + kChunk, carried, out);
-      }
+    } else if (escapes_overlap(percents)) {
+      r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+    } else {
+      r = decode_window(r, window.lane, percents, carried, out, c);
     }
   }
 }
