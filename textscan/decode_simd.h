@@ -492,7 +492,9 @@ TEXTSCAN_UNCHECKED_READS inline __m128i load_chunk(const char *r) {
 
 // Decodes the characters from `r` to the NUL at `end`, fewer than 64 and
 // all in loadable windows, in chunks, the last of up to 16 characters.
-TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *end, unsigned carried,
+// Always inline: out of line, GCC would pass it the constants through
+// memory, which short texts pay for.
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *end, unsigned carried,
                                                    Output &out, const Bytes &c) {
   while (end - r > 16) {
     if (decode_chunk(load16(r), carried, out, c)) {
@@ -555,6 +557,24 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(const char *r, unsigned
   return decode_to_end(r, r + length, carried, out, c);
 }
 
+// Decodes the window at `r`, which holds no NUL and the '%' bits
+// `percents`, and returns the read position behind what it decoded.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline const char *decode_whole_window(const char *r,
+                                                               const Window<V> &window,
+                                                               std::uint64_t percents,
+                                                               unsigned &carried, Output &out,
+                                                               const Bytes &c) {
+  if ((percents | carried) == 0) {
+    if (out.pending.count != 0) return complete_pending(r, out, c);
+    copy_window(window, out.w);
+    out.w += kBlock;
+    return r + kBlock;
+  }
+  if (escapes_overlap(percents)) return decode_bytes_from(r, r + kBlock - 2, carried, out);
+  return decode_window(r, window.lane, percents, carried, out, c);
+}
+
 // The compacting decoder: every window and chunk in the register, but for
 // windows with overlapping escapes.
 template <class V>
@@ -566,9 +586,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   const typename V::reg nul = V::zero(), percent = V::splat('%');
   // A text that ends in its first window takes the constants where they
   // are used; a longer one holds them in registers.
-  if (const char *end = end_before_next_page<V>(r))
-    return decode_to_end(r, end, carried, out, byte_constants());
-  {
+  if (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(nul);
     if (nuls != 0)
@@ -576,23 +594,20 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   }
   const Bytes c = held(byte_constants());
   for (;;) {
-    if (const char *end = end_before_next_page<V>(r)) return decode_to_end(r, end, carried, out, c);
-    const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-    if (nuls != 0) return decode_last_window(r, lowest(nuls), percents, carried, out, c);
-    if ((percents | carried) == 0) {
-      if (out.pending.count == 0) {
-        copy_window(window, out.w);
-        r += kBlock;
-        out.w += kBlock;
-      } else {
-        r = complete_pending(r, out, c);
+    const char *end = end_before_next_page<V>(r);
+    if (end == nullptr) {
+      const Window<V> window(r);
+      const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
+      if (nuls == 0) {
+        r = decode_whole_window(r, window, percents, carried, out, c);
+        continue;
       }
-    } else if (escapes_overlap(percents)) {
-      r = decode_bytes_from(r, r + kBlock - 2, carried, out);
-    } else {
-      r = decode_window(r, window.lane, percents, carried, out, c);
+      const unsigned length = lowest(nuls);
+      if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
+        return decode_last_plain(r, length, out, c);
+      end = r + length;
     }
+    return decode_to_end(r, end, carried, out, c);
   }
 }
 

@@ -48,10 +48,13 @@
 #endif
 
 #if defined(__GNUC__)
+#define TEXTSCAN_ALWAYS_INLINE __attribute__((always_inline))
 #define TEXTSCAN_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
+#define TEXTSCAN_ALWAYS_INLINE __forceinline
 #define TEXTSCAN_NOINLINE __declspec(noinline)
 #else
+#define TEXTSCAN_ALWAYS_INLINE
 #define TEXTSCAN_NOINLINE
 #endif
 
