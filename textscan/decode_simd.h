@@ -81,7 +81,7 @@ TEXTSCAN_UNCHECKED_READS inline unsigned bits16(__m128i x) {
 
 // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
 TEXTSCAN_UNCHECKED_READS inline __m128i select16(__m128i mask, __m128i a, __m128i b) {
-#ifdef __SSE4_1__
+#ifdef TEXTSCAN_BLENDS_BYTES
   return _mm_blendv_epi8(b, a, mask);
 #else
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
@@ -310,7 +310,11 @@ TEXTSCAN_UNCHECKED_READS inline void store_bytes(char *p, __m128i x, std::size_t
 // A window's 64 characters decoded in two registers of 32 bytes, each
 // compacted in its halves of 16.
 TEXTSCAN_UNCHECKED_READS inline __m256i select32(__m256i mask, __m256i a, __m256i b) {
+#ifdef TEXTSCAN_BLENDS_BYTES
   return _mm256_blendv_epi8(b, a, mask);
+#else
+  return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+#endif
 }
 
 TEXTSCAN_UNCHECKED_READS inline __m256i hex_digits32(__m256i x, const Bytes &c) {
