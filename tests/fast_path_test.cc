@@ -1,8 +1,9 @@
-// Each variant of the library's internal scans (byte loop, SSE2, AVX2, and
-// the one the library picks) against the byte loop or the reference model,
-// at every start offset in a 64-byte block and every length up to a few
-// blocks, with needles planted in front of the text and behind its NUL, and
-// with the NUL as the last byte before an inaccessible page.
+// Each variant of the library's internal scans and of its form decoder
+// (byte loop, SSE2, AVX2, and the one the library picks) against the byte
+// loop or the reference model, at every start offset in a 64-byte block and
+// every length up to a few blocks, with needles planted in front of the
+// text and behind its NUL, and with the NUL as the last byte before an
+// inaccessible page.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using textscan_test::escaped;
 using textscan_test::GuardedBuffer;
 
 struct FindVariant {
@@ -214,8 +216,11 @@ TEST(FastPathDecode, AgreesAtEveryOffsetAndLength) {
   }
 }
 
-// Each trap at every position of a text of 300 characters, and at its end,
-// so that it straddles every boundary of 14, 16, 32 and 64 bytes.
+// Each trap behind 0 to 200 characters of plain text or of escapes, at the
+// text's end and with more text behind it, at several start offsets: so
+// that it straddles every boundary of the decoder's 14-character chunks,
+// 16- and 32-byte registers and 62-character windows, and ends the text
+// in every position of them.
 TEST(FastPathDecode, EscapesAcrossEveryBoundary) {
   for (const DecodeVariant &v : decode_variants()) {
     SCOPED_TRACE(v.name);
@@ -254,7 +259,7 @@ TEST(FastPathDecode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
         std::string expected = text + '\0';
         textscan_model::form_decode(&expected[0]);
         *v.decode(buf.data()) = '\0';
-        ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << text << "\"";
+        ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << escaped(text) << "\"";
       }
     }
   }
