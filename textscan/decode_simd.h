@@ -589,12 +589,19 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   unsigned carried = 0;  // digits at r of an escape in front of it
   const typename V::reg nul = V::zero(), percent = V::splat('%');
   // A text that ends in its first window takes the constants where they
-  // are used; a longer one holds them in registers.
+  // are used, and one of 16 characters at most is a single last chunk; a
+  // longer text holds the constants in registers.
   if (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(nul);
-    if (nuls != 0)
-      return decode_last_window(r, lowest(nuls), window.equal(percent), 0, out, byte_constants());
+    if (nuls != 0) {
+      const unsigned length = lowest(nuls);
+      const Bytes plain = byte_constants();
+      if (length <= 16 &&
+          decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, 0, out, plain))
+        return out.flush();
+      return decode_last_window(r, length, window.equal(percent), 0, out, plain);
+    }
   }
   const Bytes c = held(byte_constants());
   for (;;) {
