@@ -1,8 +1,9 @@
-// Each variant of the library's internal scans (byte loop, SSE2, AVX2, and
-// the one the library picks) against the byte loop or the reference model,
-// at every start offset in a 64-byte block and every length up to a few
-// blocks, with needles planted in front of the text and behind its NUL, and
-// with the NUL as the last byte before an inaccessible page.
+// Each variant of the library's internal scans and of its form decoder
+// (byte loop, SSE2, AVX2, and the one the library picks) against the byte
+// loop or the reference model, at every start offset in a 64-byte block and
+// every length up to a few blocks, with needles planted in front of the
+// text and behind its NUL, and with the NUL as the last byte before an
+// inaccessible page.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using textscan_test::escaped;
 using textscan_test::GuardedBuffer;
 
 struct FindVariant {
@@ -152,6 +154,171 @@ TEST(FastPath, CountsLongRunsOfMatches) {
       text[length / 2] = 'b';
       EXPECT_EQ(v.count(text.c_str(), 'a'), length - 1) << "length " << length;
       EXPECT_EQ(v.find(text.c_str() + 1, 'b', 'b'), text.c_str() + length / 2);
+    }
+  }
+}
+
+struct DecodeVariant {
+  const char *name;
+  char *(*decode)(char *) noexcept;
+};
+
+std::vector<DecodeVariant> decode_variants() {
+  namespace d = textscan_detail;
+  std::vector<DecodeVariant> v = {{"picked", d::decode_form}, {"plain", d::decode_form_plain}};
+#ifdef TEXTSCAN_SSE2
+  v.push_back({"sse2", d::decode_form_sse2});
+#endif
+#ifdef TEXTSCAN_AVX2
+  if (d::cpu_runs_avx2()) v.push_back({"avx2", d::decode_form_avx2});
+#endif
+  return v;
+}
+
+// Form-encoded text: plain bytes, '+', escapes with hexadecimal pairs of
+// both cases, and the odd '%' whose pair holds a '%', a '+' or any byte.
+// The density of escapes varies from text to text.
+std::string random_form(std::mt19937 &rng, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdefABCDEF";
+  std::string s;
+  const unsigned density = 1 + rng() % 16;  // one escape or '+' in `density` characters
+  while (s.size() < size) {
+    const unsigned r = static_cast<unsigned>(rng());
+    if (r % density != 0) {
+      char ch = static_cast<char>(1 + (r >> 8) % 255);
+      if (ch == '%' || ch == '+') ch = 'x';
+      s += ch;
+    } else if ((r >> 8) % 2 == 0) {
+      s += '+';
+    } else if ((r >> 9) % 8 != 0) {
+      s += '%';
+      s += kDigits[(r >> 12) % 22];
+      s += kDigits[(r >> 17) % 22];
+    } else {
+      s += '%';
+      s += "%+\x80z"[(r >> 12) % 4];
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
+// The texts that break vector decoders, each placed so that its first
+// character falls at every offset from a block's start.
+const char *const kDecodeTraps[] = {
+    "%41",   "%4",  "%",    "%%41", "%2%41", "%%%",   "%%",    "%00",  "a%00b",
+    "%+1",   "%%+", "+%+",  "%\x80\x80", "%2%2%2%2%2", "+%41+", "%4%",   "%%%%%%%%%%%%%%%%%%%",
+};
+
+// Compares `decode` with the model on `text` placed at `offset` of a
+// 64-byte aligned region of needles, which must stay as they are around it.
+std::string decode_differs(const DecodeVariant &v, const std::string &text, std::size_t offset,
+                           char fill) {
+  std::vector<char> region(64 + 64 + text.size() + 1 + 128, fill);
+  const std::size_t start =
+      64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64 + offset;
+  text.copy(region.data() + start, text.size());
+  region[start + text.size()] = '\0';
+  std::vector<char> expected = region;
+  textscan_model::form_decode(expected.data() + start);
+  // form_decode() writes the NUL where the variant says the text ends.
+  *v.decode(region.data() + start) = '\0';
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    if (region[i] != expected[i]) {
+      return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(start)) +
+             " of the text";
+    }
+  }
+  return {};
+}
+
+TEST(FastPathDecode, AgreesAtEveryOffsetAndLength) {
+  std::mt19937 rng(7);
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+      for (std::size_t length = 0; length <= kMaxLength; ++length) {
+        const std::string text = random_form(rng, length);
+        for (char fill : {'%', '+'}) {
+          ASSERT_EQ(decode_differs(v, text, offset, fill), "")
+              << "offset " << offset << ", length " << length << ", fill " << fill;
+        }
+      }
+    }
+  }
+}
+
+// Each trap behind 0 to 200 characters of plain text or of escapes, at the
+// text's end and with more text behind it, at several start offsets: so
+// that it straddles every boundary of the decoder's 14-character chunks,
+// 16- and 32-byte registers and 62-character windows, and ends the text
+// in every position of them.
+TEST(FastPathDecode, EscapesAcrossEveryBoundary) {
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (const char *trap : kDecodeTraps) {
+      for (std::size_t at = 0; at <= 200; ++at) {
+        for (const char *around : {"a", "%41"}) {
+          std::string text;
+          while (text.size() < at) text += around;
+          text.resize(at);
+          text += trap;
+          for (std::size_t offset : {0u, 1u, 2u, 15u, 31u, 63u}) {
+            ASSERT_EQ(decode_differs(v, text, offset, '%'), "")
+                << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
+                << offset;
+            ASSERT_EQ(decode_differs(v, text + std::string(100, 'b'), offset, '%'), "")
+                << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
+                << offset << ", text going on";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPathDecode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+  std::mt19937 rng(8);
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+      std::vector<std::string> texts = {std::string(length, 'x'), std::string(length, '%'),
+                                        random_form(rng, length), random_form(rng, length)};
+      if (length >= 1) texts.push_back(random_form(rng, length - 1) + '%');
+      if (length >= 2) texts.push_back(random_form(rng, length - 2) + "%4");
+      for (const std::string &text : texts) {
+        GuardedBuffer buf(text + '\0');
+        std::string expected = text + '\0';
+        textscan_model::form_decode(&expected[0]);
+        *v.decode(buf.data()) = '\0';
+        ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << escaped(text) << "\"";
+      }
+    }
+  }
+}
+
+// Texts that start up to 80 bytes in front of a page boundary and go on
+// into the next page, so that windows and chunks meet the boundary at each
+// of their bytes, with the NUL before or behind it.
+TEST(FastPathDecode, CrossesAPageBoundaryAtEveryPlace) {
+  std::mt19937 rng(9);
+  // The buffer's first byte lies 512 bytes in front of a page boundary.
+  GuardedBuffer guarded(std::string(4096 + 512, 'x'));
+  constexpr std::size_t kBoundary = 512;
+  for (const DecodeVariant &v : decode_variants()) {
+    SCOPED_TRACE(v.name);
+    for (std::size_t start = kBoundary - 80; start < kBoundary; ++start) {
+      for (std::size_t length : {1u, 15u, 16u, 17u, 40u, 63u, 64u, 65u, 100u, 200u}) {
+        for (const std::string &text : {random_form(rng, length), std::string(length, 'a')}) {
+          const std::string bytes = text + '\0';
+          const textscan_test::Region region =
+              guarded.place(bytes, guarded.bytes().size() - start - bytes.size(), '%');
+          std::string expected(region.data, region.size);
+          textscan_model::form_decode(&expected[region.text]);
+          *v.decode(region.data + region.text) = '\0';
+          ASSERT_EQ(guarded.bytes(), expected) << "start " << start << ", length " << length;
+        }
+      }
     }
   }
 }

@@ -27,9 +27,34 @@ const char *find_unquoted_plain(const char *p, char delim) noexcept {
   }
 }
 
+char *decode_form_rest(const char *r, char *w) noexcept {
+  // Only the branch on '%' depends on the data: a '+' becomes a space by
+  // arithmetic, which matters where no branch on escapes can be predicted.
+  for (;;) {
+    const char ch = *r;
+    if (ch == '%') {
+      if (r[1] == '\0' || r[2] == '\0') {
+        // A truncated escape at the end of the text stays as it is.
+        while (*r != '\0') *w++ = *r++;
+        return w;
+      }
+      *w++ = pair_value(r[1], r[2]);
+      r += 3;
+    } else if (ch == '\0') {
+      return w;
+    } else {
+      *w++ = plus_to_space(ch);
+      ++r;
+    }
+  }
+}
+
+char *decode_form_plain(char *text) noexcept { return decode_form_rest(text, text); }
+
 #ifdef TEXTSCAN_AVX2
-// Called from the resolvers below, before AddressSanitizer has mapped the
-// shadow memory its checks would read: unchecked, as the vector scans are.
+// The resolvers below call this while the program is being relocated,
+// before AddressSanitizer has mapped the shadow memory that its checks of
+// these reads would look at: built without them.
 TEXTSCAN_UNCHECKED_READS bool cpu_runs_avx2() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
@@ -55,12 +80,14 @@ struct PlainScans {
   static constexpr auto find_either = find_either_plain;
   static constexpr auto count_to_end = count_to_end_plain;
   static constexpr auto find_unquoted = find_unquoted_plain;
+  static constexpr auto decode_form = decode_form_plain;
 };
 #ifdef TEXTSCAN_SSE2
 struct Sse2Scans {
   static constexpr auto find_either = find_either_sse2;
   static constexpr auto count_to_end = count_to_end_sse2;
   static constexpr auto find_unquoted = find_unquoted_sse2;
+  static constexpr auto decode_form = decode_form_sse2;
 };
 #endif
 #ifdef TEXTSCAN_AVX2
@@ -68,6 +95,7 @@ struct Avx2Scans {
   static constexpr auto find_either = find_either_avx2;
   static constexpr auto count_to_end = count_to_end_avx2;
   static constexpr auto find_unquoted = find_unquoted_avx2;
+  static constexpr auto decode_form = decode_form_avx2;
 };
 #endif
 
@@ -91,6 +119,9 @@ TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_count_to_end() {
 TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_unquoted() {
   return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
 }
+TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_decode_form() {
+  return cpu_runs_avx2() ? Avx2Scans::decode_form : EveryCpuScans::decode_form;
+}
 }
 
 const char *find_either(const char *p, char a, char b) noexcept
@@ -99,6 +130,7 @@ std::size_t count_to_end(const char *p, char c) noexcept
     __attribute__((ifunc("textscan_resolve_count_to_end")));
 const char *find_unquoted(const char *p, char delim) noexcept
     __attribute__((ifunc("textscan_resolve_find_unquoted")));
+char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
 
 #else
 
@@ -109,6 +141,7 @@ std::size_t count_to_end(const char *p, char c) noexcept { return EveryCpuScans:
 const char *find_unquoted(const char *p, char delim) noexcept {
   return EveryCpuScans::find_unquoted(p, delim);
 }
+char *decode_form(char *text) noexcept { return EveryCpuScans::decode_form(text); }
 
 #endif
 

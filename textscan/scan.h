@@ -47,11 +47,21 @@
 #define TEXTSCAN_UNCHECKED_READS
 #endif
 
+// g++ 12 takes the mask bytes of its byte blends (PBLENDVB) as plain char,
+// so that with -funsigned-char no mask byte counts as set; such builds
+// select with AND and OR instead.
+#if defined(__SSE4_1__) && !(defined(__CHAR_UNSIGNED__) && !defined(__clang__))
+#define TEXTSCAN_BLENDS_BYTES 1
+#endif
+
 #if defined(__GNUC__)
+#define TEXTSCAN_ALWAYS_INLINE __attribute__((always_inline))
 #define TEXTSCAN_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
+#define TEXTSCAN_ALWAYS_INLINE __forceinline
 #define TEXTSCAN_NOINLINE __declspec(noinline)
 #else
+#define TEXTSCAN_ALWAYS_INLINE
 #define TEXTSCAN_NOINLINE
 #endif
 
@@ -74,19 +84,56 @@ std::size_t count_to_end_plain(const char *p, char c) noexcept;
 const char *find_unquoted(const char *p, char delim) noexcept;
 const char *find_unquoted_plain(const char *p, char delim) noexcept;
 
+// Decodes the form-encoded text at `text` in place, as form_decode() does,
+// and returns where the NUL that ends the decoded text belongs; writes no
+// NUL itself. Every byte it writes is final: a decoded byte at its place.
+char *decode_form(char *text) noexcept;
+char *decode_form_plain(char *text) noexcept;
+
+// The byte loop of decode_form_plain(), from the character at `r` on,
+// writing at `w`, which must not lie behind `r`: the vector variants finish
+// with it where they cannot go on.
+char *decode_form_rest(const char *r, char *w) noexcept;
+
 #ifdef TEXTSCAN_SSE2
 const char *find_either_sse2(const char *p, char a, char b) noexcept;
 std::size_t count_to_end_sse2(const char *p, char c) noexcept;
 const char *find_unquoted_sse2(const char *p, char delim) noexcept;
+char *decode_form_sse2(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;
 std::size_t count_to_end_avx2(const char *p, char c) noexcept;
 const char *find_unquoted_avx2(const char *p, char delim) noexcept;
+char *decode_form_avx2(char *text) noexcept;
 // Whether this processor runs the AVX2 variants: AVX2 and the other
 // instructions scan_avx2.cc is built for.
 bool cpu_runs_avx2() noexcept;
 #endif
+
+// The byte that the characters `high` and `low` of an escape denote as
+// hexadecimal digits: each counts, taken as a signed 8-bit value whatever
+// the signedness of plain char, from '0' below 'A', and from 'A' on with
+// lower case folded onto upper case ('A' counts 10); the value is taken
+// modulo 256.
+TEXTSCAN_UNCHECKED_READS static inline int hex_digit(char ch) noexcept {
+  const int c = (static_cast<unsigned char>(ch) ^ 0x80) - 0x80;
+  return c < 0x41 ? c - 0x30 : (c & 0xDF) - 0x37;
+}
+
+TEXTSCAN_UNCHECKED_READS static inline char pair_value(char high, char low) noexcept {
+  // Conversion to unsigned is modular, so the mask gives the value mod 256
+  // also when the sum is negative.
+  const auto v = static_cast<unsigned>(16 * hex_digit(high) + hex_digit(low));
+  return static_cast<char>(v & 0xFFu);
+}
+
+// A '+' becomes a space, every other character stays: arithmetic, so that
+// the compiler makes no branch of it.
+TEXTSCAN_UNCHECKED_READS static inline char plus_to_space(char ch) noexcept {
+  const unsigned is_plus = ch == '+';
+  return static_cast<char>(ch ^ static_cast<char>(is_plus * ('+' ^ ' ')));
+}
 
 // The first character at or after `p` that is `c` or the terminating NUL:
 // one search, so the C library's scan does it.

@@ -9,6 +9,7 @@
 #if defined(TEXTSCAN_AVX2) && defined(__AVX2__)
 #include <immintrin.h>
 
+#include "decode_simd.h"
 #include "scan_simd.h"
 
 namespace textscan_detail {
@@ -19,6 +20,17 @@ struct Avx2 {
   static constexpr std::size_t kWidth = 32;
   TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+  }
+  TEXTSCAN_UNCHECKED_READS static void store(char *p, reg x) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x);
+  }
+  // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
+  TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
+#ifdef TEXTSCAN_BLENDS_BYTES
+    return _mm256_blendv_epi8(b, a, mask);
+#else
+    return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+#endif
   }
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm256_setzero_si256(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm256_set1_epi8(c); }
@@ -61,6 +73,8 @@ std::size_t count_to_end_avx2(const char *p, char c) noexcept { return count_to_
 const char *find_unquoted_avx2(const char *p, char delim) noexcept {
   return find_unquoted<Avx2>(p, delim);
 }
+
+char *decode_form_avx2(char *text) noexcept { return decode_form_compacting<Avx2>(text); }
 
 }  // namespace textscan_detail
 #endif

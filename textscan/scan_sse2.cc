@@ -2,6 +2,7 @@
 #include "scan.h"
 
 #ifdef TEXTSCAN_SSE2
+#include "decode_simd.h"
 #include "scan_simd.h"
 
 namespace textscan_detail {
@@ -12,6 +13,13 @@ struct Sse2 {
   static constexpr std::size_t kWidth = 16;
   TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  }
+  TEXTSCAN_UNCHECKED_READS static void store(char *p, reg x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
+  }
+  // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
+  TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
   }
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm_setzero_si128(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm_set1_epi8(c); }
@@ -55,6 +63,8 @@ std::size_t count_to_end_sse2(const char *p, char c) noexcept { return count_to_
 const char *find_unquoted_sse2(const char *p, char delim) noexcept {
   return find_unquoted<Sse2>(p, delim);
 }
+
+char *decode_form_sse2(char *text) noexcept { return decode_form_copying<Sse2>(text); }
 
 }  // namespace textscan_detail
 #endif
