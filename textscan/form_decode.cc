@@ -10,5 +10,10 @@ char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT {
 
 void form_decode(char *text) TEXTSCAN_NOEXCEPT {
   if (text == nullptr) return;
-  *textscan_detail::decode_form(text) = '\0';
+  // Up to the first '+' or '%' the text stays as it is: a scan that reads
+  // it is faster than a decoder that copies it onto itself, and a text
+  // with nothing to decode is not written at all.
+  char *first = const_cast<char *>(textscan_detail::find_either(text, '+', '%'));
+  if (*first == '\0') return;
+  *textscan_detail::decode_form(first) = '\0';
 }
