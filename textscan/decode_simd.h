@@ -551,16 +551,6 @@ TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Outp
   return r + 16 - n;
 }
 
-// Decodes the last `length` characters at `r`, fewer than 64, whose window
-// has the '%' bits `percents`.
-TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(const char *r, unsigned length,
-                                                        std::uint64_t percents, unsigned carried,
-                                                        Output &out, const Bytes &c) {
-  if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
-    return decode_last_plain(r, length, out, c);
-  return decode_to_end(r, r + length, carried, out, c);
-}
-
 // Decodes the window at `r`, which holds no NUL and the '%' bits
 // `percents`, and returns the read position behind what it decoded.
 template <class V>
@@ -597,10 +587,12 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
     if (nuls != 0) {
       const unsigned length = lowest(nuls);
       const Bytes plain = byte_constants();
+      if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
+        return decode_last_plain(r, length, out, plain);
       if (length <= 16 &&
           decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, 0, out, plain))
         return out.flush();
-      return decode_last_window(r, length, window.equal(percent), 0, out, plain);
+      return decode_to_end(r, r + length, 0, out, plain);
     }
   }
   const Bytes c = held(byte_constants());
