@@ -108,18 +108,19 @@ using EveryCpuScans = PlainScans;
 
 #if defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_NO_IFUNC)
 // The resolvers, which the ifunc attributes name by their symbols, hence
-// C linkage.
+// C linkage; clang wants them with external linkage too, so they are
+// hidden instead of static.
 extern "C" {
-TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_either() {
+TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&find_either_plain) textscan_resolve_find_either() {
   return cpu_runs_avx2() ? Avx2Scans::find_either : EveryCpuScans::find_either;
 }
-TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_count_to_end() {
+TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&count_to_end_plain) textscan_resolve_count_to_end() {
   return cpu_runs_avx2() ? Avx2Scans::count_to_end : EveryCpuScans::count_to_end;
 }
-TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_find_unquoted() {
+TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&find_unquoted_plain) textscan_resolve_find_unquoted() {
   return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
 }
-TEXTSCAN_UNCHECKED_READS static auto textscan_resolve_decode_form() {
+TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&decode_form_plain) textscan_resolve_decode_form() {
   return cpu_runs_avx2() ? Avx2Scans::decode_form : EveryCpuScans::decode_form;
 }
 }

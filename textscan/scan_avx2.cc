@@ -55,7 +55,7 @@ struct Avx2 {
   // product of `m` and all ones.
   TEXTSCAN_UNCHECKED_READS static std::uint64_t prefix_xor(std::uint64_t m) {
     const __m128i product = _mm_clmulepi64_si128(
-        _mm_set_epi64x(0, static_cast<long long>(m)), _mm_set1_epi8(-1), 0);
+        _mm_set_epi64x(0, static_cast<long long>(m)), _mm_set1_epi32(-1), 0);
     std::uint64_t low;
     _mm_storel_epi64(reinterpret_cast<__m128i *>(&low), product);
     return low;

@@ -52,7 +52,9 @@ execute_process(
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "compiling version.c against pkg-config's flags failed")
 endif()
-execute_process(COMMAND "${program}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${LIB_DIR}" "${program}"
+  OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status STREQUAL "0" OR NOT out MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+) ([0-9]+)\n$")
   message(FATAL_ERROR "version gave status ${status} and output:\n${out}")
 endif()
