@@ -1,9 +1,11 @@
 // The scans the routines share. Each comes as a plain byte loop, which every
 // platform can use, and where the compiler allows as vector scans over
-// SSE2 (scan_sse2.cc) and AVX2 (scan_avx2.cc), written once in scan_simd.h.
+// SSE2 (scan_sse2.cc) and AVX2 (scan_avx2.cc), written once in scan_simd.h
+// and decode_simd.h.
 //
 // How a variant is chosen. The plain name of each scan (find_either(),
-// count_to_end(), find_unquoted()) is the one the routines call. On x86
+// count_to_end(), find_unquoted(), decode_form()) is the one the routines
+// call. On x86
 // with glibc it is an ifunc: its resolver in scan.cc runs once, while the
 // library is loaded, reads the processor's features from the compiler's
 // runtime (__builtin_cpu_supports) and binds the name to the AVX2 variant
