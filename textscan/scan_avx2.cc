@@ -26,11 +26,7 @@ struct Avx2 {
   }
   // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
   TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
-#ifdef TEXTSCAN_BLENDS_BYTES
-    return _mm256_blendv_epi8(b, a, mask);
-#else
-    return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
-#endif
+    return select32(mask, a, b);
   }
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm256_setzero_si256(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm256_set1_epi8(c); }

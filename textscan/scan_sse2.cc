@@ -19,7 +19,7 @@ struct Sse2 {
   }
   // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
   TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    return select16(mask, a, b);
   }
   TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm_setzero_si128(); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm_set1_epi8(c); }
