@@ -32,10 +32,10 @@
 #include <textscan/textscan.h>
 
 #include "baselines.h"
-#include "model/textscan_model.h"
 #include "runners.h"
 #include "table.h"
 #include "texts.h"
+#include "textscan_model.h"
 
 namespace bench {
 namespace {

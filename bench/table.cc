@@ -98,7 +98,7 @@ const std::pair<const char *, const char *> kBaselineNotes[] = {
     {"strlen",
      "`strlen()` over the same texts (for the long-standing cases, over one token of "
      "the same size)"},
-    {"byte loop", "the plain byte loop of the reference model, `tests/model/`"},
+    {"byte loop", "the plain byte loop of the reference model, `reference/`"},
     {"memcpy", "`memcpy()` of the same texts, given the length, into another buffer"},
     {"strchrnul walk",
      "spaces skipped, then `strchrnul()` to the delimiter, which is cut: `next_token()` with the "

@@ -9,7 +9,7 @@
 #include <textscan/textscan.h>
 
 #include "fuzz_input.h"
-#include "model/textscan_model.h"
+#include "textscan_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   textscan_fuzz::check(data, size, textscan_test::Routine::kFormDecode);

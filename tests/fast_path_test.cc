@@ -3,10 +3,13 @@
 // loop or the reference model, at every start offset in a 64-byte block and
 // every length up to a few blocks, with needles planted in front of the
 // text and behind its NUL, and with the NUL as the last byte before an
-// inaccessible page.
+// inaccessible page. Each test runs once per variant, which its name ends
+// in (FastPath/Scan.CountsLongRunsOfMatches/avx2); a variant that this
+// processor cannot run is skipped.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,35 +17,59 @@
 #include <gtest/gtest.h>
 
 #include "guarded_buffer.h"
-#include "model/textscan_model.h"
 #include "scan.h"
+#include "sweep.h"
+#include "textscan_model.h"
 
 namespace {
 
 using textscan_test::escaped;
 using textscan_test::GuardedBuffer;
+using textscan_test::kMaxSweepLength;
+
+bool always() { return true; }
+
+#ifdef TEXTSCAN_AVX2
+bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
+#endif
 
 struct FindVariant {
   const char *name;
   const char *(*find)(const char *, char, char) noexcept;
   std::size_t (*count)(const char *, char) noexcept;
   const char *(*unquoted)(const char *, char) noexcept;
+  bool (*runs)();  // whether this processor can run the variant
 };
 
-std::vector<FindVariant> variants() {
+std::vector<FindVariant> find_variants() {
   namespace d = textscan_detail;
   std::vector<FindVariant> v = {
-      {"picked", d::find_either, d::count_to_end, d::find_unquoted},
-      {"plain", d::find_either_plain, d::count_to_end_plain, d::find_unquoted_plain}};
+      {"picked", d::find_either, d::count_to_end, d::find_unquoted, always},
+      {"plain", d::find_either_plain, d::count_to_end_plain, d::find_unquoted_plain, always}};
 #ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::find_unquoted_sse2});
+  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::find_unquoted_sse2, always});
 #endif
 #ifdef TEXTSCAN_AVX2
-  if (d::cpu_runs_avx2())
-    v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2, d::find_unquoted_avx2});
+  v.push_back(
+      {"avx2", d::find_either_avx2, d::count_to_end_avx2, d::find_unquoted_avx2, runs_avx2});
 #endif
   return v;
 }
+
+// The scans of one variant: FastPath/Scan.<test>/<variant>.
+class Scan : public ::testing::TestWithParam<FindVariant> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs()) GTEST_SKIP() << "this processor cannot run " << GetParam().name;
+  }
+};
+
+template <typename Variant>
+std::string variant_name(const ::testing::TestParamInfo<Variant> &info) {
+  return info.param.name;
+}
+
+std::ostream &operator<<(std::ostream &os, const FindVariant &v) { return os << v.name; }
 
 // Random text of the needles 'a', 'b', '"' and other bytes, none of them
 // NUL. The density of needles varies from text to text, so that some hold
@@ -62,52 +89,45 @@ std::string random_text(std::mt19937 &rng, std::size_t size) {
   return s;
 }
 
-constexpr std::size_t kMaxLength = 300;
-
-TEST(FastPath, AgreesAtEveryOffsetAndLength) {
+TEST_P(Scan, AgreesAtEveryOffsetAndLength) {
+  const FindVariant &v = GetParam();
   std::mt19937 rng(5);
   // A 64-byte aligned region: the text starts at `offset` in it, behind
   // needles, and is followed by its NUL and more needles.
-  std::vector<char> region(64 + 64 + kMaxLength + 1 + 128);
+  std::vector<char> region(64 + 64 + kMaxSweepLength + 1 + 128);
   char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
-  for (const FindVariant &v : variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t offset = 0; offset < 64; ++offset) {
-      for (std::size_t length = 0; length <= kMaxLength; ++length) {
-        const std::string text = random_text(rng, length);
-        std::memset(region.data(), 'a', region.size());
-        char *p = base + offset;
-        std::memcpy(p, text.c_str(), length + 1);
-        const char *expected = textscan_detail::find_either_plain(p, 'a', 'b');
-        ASSERT_EQ(v.find(p, 'a', 'b'), expected) << "offset " << offset << ", length " << length;
-        ASSERT_EQ(v.find(p, '\0', '\0'), p + length)
-            << "offset " << offset << ", length " << length;
-        ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
-            << "offset " << offset << ", length " << length;
-        ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
-            << "offset " << offset << ", length " << length;
-      }
+  for (std::size_t offset = 0; offset < 64; ++offset) {
+    for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
+      const std::string text = random_text(rng, length);
+      std::memset(region.data(), 'a', region.size());
+      char *p = base + offset;
+      std::memcpy(p, text.c_str(), length + 1);
+      const char *expected = textscan_detail::find_either_plain(p, 'a', 'b');
+      ASSERT_EQ(v.find(p, 'a', 'b'), expected) << "offset " << offset << ", length " << length;
+      ASSERT_EQ(v.find(p, '\0', '\0'), p + length) << "offset " << offset << ", length " << length;
+      ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+          << "offset " << offset << ", length " << length;
+      ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+          << "offset " << offset << ", length " << length;
     }
   }
 }
 
-TEST(FastPath, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+TEST_P(Scan, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+  const FindVariant &v = GetParam();
   std::mt19937 rng(6);
-  for (const FindVariant &v : variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t length = 0; length <= kMaxLength; ++length) {
-      for (int round = 0; round < 4; ++round) {
-        // No needle in the first round: every scan runs to the NUL.
-        const std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
-        GuardedBuffer buf(text + '\0');
-        const char *p = buf.data();
-        ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_plain(p, 'a', 'b'))
-            << "length " << length;
-        ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
-            << "length " << length;
-        ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
-            << "length " << length;
-      }
+  for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
+    for (int round = 0; round < 4; ++round) {
+      // No needle in the first round: every scan runs to the NUL.
+      const std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
+      GuardedBuffer buf(text + '\0');
+      const char *p = buf.data();
+      ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_plain(p, 'a', 'b'))
+          << "length " << length;
+      ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+          << "length " << length;
+      ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+          << "length " << length;
     }
   }
 }
@@ -117,27 +137,25 @@ TEST(FastPath, StopsAtTheLastByteBeforeAnInaccessiblePage) {
 // that are never closed. Delimiters stand in every third byte from the
 // opening quote on, inside the section and behind it, so that the first
 // one that counts comes after the closing quote.
-TEST(FastPath, QuotedSectionsAtEveryPosition) {
+TEST_P(Scan, QuotedSectionsAtEveryPosition) {
+  const FindVariant &v = GetParam();
   std::vector<char> region(64 + 64 + 256);
   char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
-  for (const FindVariant &v : variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t offset : {0u, 13u, 63u}) {
-      for (std::size_t length : {70u, 130u, 200u}) {
-        for (std::size_t open = 0; open < length; ++open) {
-          // close == length: the section is never closed.
-          for (std::size_t close = open + 1; close <= length; ++close) {
-            std::string text(length, 'x');
-            for (std::size_t i = open + 1; i < length; i += 3) text[i] = 'a';
-            text[open] = '"';
-            if (close < length) text[close] = '"';
-            std::memset(region.data(), '"', region.size());
-            char *p = base + offset;
-            std::memcpy(p, text.c_str(), length + 1);
-            ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
-                << "offset " << offset << ", length " << length << ", quotes at " << open
-                << " and " << close;
-          }
+  for (std::size_t offset : {0u, 13u, 63u}) {
+    for (std::size_t length : {70u, 130u, 200u}) {
+      for (std::size_t open = 0; open < length; ++open) {
+        // close == length: the section is never closed.
+        for (std::size_t close = open + 1; close <= length; ++close) {
+          std::string text(length, 'x');
+          for (std::size_t i = open + 1; i < length; i += 3) text[i] = 'a';
+          text[open] = '"';
+          if (close < length) text[close] = '"';
+          std::memset(region.data(), '"', region.size());
+          char *p = base + offset;
+          std::memcpy(p, text.c_str(), length + 1);
+          ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+              << "offset " << offset << ", length " << length << ", quotes at " << open << " and "
+              << close;
         }
       }
     }
@@ -146,34 +164,47 @@ TEST(FastPath, QuotedSectionsAtEveryPosition) {
 
 // Long texts: the byte counters of the vector count are emptied every 63
 // blocks, and every byte of a block can match.
-TEST(FastPath, CountsLongRunsOfMatches) {
-  for (const FindVariant &v : variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t length : {4032u, 4033u, 64u * 64u * 3u + 17u, 100000u}) {
-      std::string text(length, 'a');
-      text[length / 2] = 'b';
-      EXPECT_EQ(v.count(text.c_str(), 'a'), length - 1) << "length " << length;
-      EXPECT_EQ(v.find(text.c_str() + 1, 'b', 'b'), text.c_str() + length / 2);
-    }
+TEST_P(Scan, CountsLongRunsOfMatches) {
+  const FindVariant &v = GetParam();
+  for (std::size_t length : {4032u, 4033u, 64u * 64u * 3u + 17u, 100000u}) {
+    std::string text(length, 'a');
+    text[length / 2] = 'b';
+    EXPECT_EQ(v.count(text.c_str(), 'a'), length - 1) << "length " << length;
+    EXPECT_EQ(v.find(text.c_str() + 1, 'b', 'b'), text.c_str() + length / 2);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FastPath, Scan, ::testing::ValuesIn(find_variants()),
+                         variant_name<FindVariant>);
 
 struct DecodeVariant {
   const char *name;
   char *(*decode)(char *) noexcept;
+  bool (*runs)();  // whether this processor can run the variant
 };
 
 std::vector<DecodeVariant> decode_variants() {
   namespace d = textscan_detail;
-  std::vector<DecodeVariant> v = {{"picked", d::decode_form}, {"plain", d::decode_form_plain}};
+  std::vector<DecodeVariant> v = {{"picked", d::decode_form, always},
+                                  {"plain", d::decode_form_plain, always}};
 #ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::decode_form_sse2});
+  v.push_back({"sse2", d::decode_form_sse2, always});
 #endif
 #ifdef TEXTSCAN_AVX2
-  if (d::cpu_runs_avx2()) v.push_back({"avx2", d::decode_form_avx2});
+  v.push_back({"avx2", d::decode_form_avx2, runs_avx2});
 #endif
   return v;
 }
+
+std::ostream &operator<<(std::ostream &os, const DecodeVariant &v) { return os << v.name; }
+
+// The form decoder of one variant: FastPath/Decode.<test>/<variant>.
+class Decode : public ::testing::TestWithParam<DecodeVariant> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs()) GTEST_SKIP() << "this processor cannot run " << GetParam().name;
+  }
+};
 
 // Form-encoded text: plain bytes, '+', escapes with hexadecimal pairs of
 // both cases, and the odd '%' whose pair holds a '%', a '+' or any byte.
@@ -205,18 +236,19 @@ std::string random_form(std::mt19937 &rng, std::size_t size) {
 
 // The texts that break vector decoders, each placed so that its first
 // character falls at every offset from a block's start.
+// clang-format off
 const char *const kDecodeTraps[] = {
     "%41",   "%4",  "%",    "%%41", "%2%41", "%%%",   "%%",    "%00",  "a%00b",
     "%+1",   "%%+", "+%+",  "%\x80\x80", "%2%2%2%2%2", "+%41+", "%4%",   "%%%%%%%%%%%%%%%%%%%",
 };
+// clang-format on
 
 // Compares `decode` with the model on `text` placed at `offset` of a
 // 64-byte aligned region of needles, which must stay as they are around it.
 std::string decode_differs(const DecodeVariant &v, const std::string &text, std::size_t offset,
                            char fill) {
   std::vector<char> region(64 + 64 + text.size() + 1 + 128, fill);
-  const std::size_t start =
-      64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64 + offset;
+  const std::size_t start = 64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64 + offset;
   text.copy(region.data() + start, text.size());
   region[start + text.size()] = '\0';
   std::vector<char> expected = region;
@@ -232,17 +264,15 @@ std::string decode_differs(const DecodeVariant &v, const std::string &text, std:
   return {};
 }
 
-TEST(FastPathDecode, AgreesAtEveryOffsetAndLength) {
+TEST_P(Decode, AgreesAtEveryOffsetAndLength) {
+  const DecodeVariant &v = GetParam();
   std::mt19937 rng(7);
-  for (const DecodeVariant &v : decode_variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t offset = 0; offset < 64; ++offset) {
-      for (std::size_t length = 0; length <= kMaxLength; ++length) {
-        const std::string text = random_form(rng, length);
-        for (char fill : {'%', '+'}) {
-          ASSERT_EQ(decode_differs(v, text, offset, fill), "")
-              << "offset " << offset << ", length " << length << ", fill " << fill;
-        }
+  for (std::size_t offset = 0; offset < 64; ++offset) {
+    for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
+      const std::string text = random_form(rng, length);
+      for (char fill : {'%', '+'}) {
+        ASSERT_EQ(decode_differs(v, text, offset, fill), "")
+            << "offset " << offset << ", length " << length << ", fill " << fill;
       }
     }
   }
@@ -253,46 +283,42 @@ TEST(FastPathDecode, AgreesAtEveryOffsetAndLength) {
 // that it straddles every boundary of the decoder's 14-character chunks,
 // 16- and 32-byte registers and 62-character windows, and ends the text
 // in every position of them.
-TEST(FastPathDecode, EscapesAcrossEveryBoundary) {
-  for (const DecodeVariant &v : decode_variants()) {
-    SCOPED_TRACE(v.name);
-    for (const char *trap : kDecodeTraps) {
-      for (std::size_t at = 0; at <= 200; ++at) {
-        for (const char *around : {"a", "%41"}) {
-          std::string text;
-          while (text.size() < at) text += around;
-          text.resize(at);
-          text += trap;
-          for (std::size_t offset : {0u, 1u, 2u, 15u, 31u, 63u}) {
-            ASSERT_EQ(decode_differs(v, text, offset, '%'), "")
-                << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
-                << offset;
-            ASSERT_EQ(decode_differs(v, text + std::string(100, 'b'), offset, '%'), "")
-                << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
-                << offset << ", text going on";
-          }
+TEST_P(Decode, EscapesAcrossEveryBoundary) {
+  const DecodeVariant &v = GetParam();
+  for (const char *trap : kDecodeTraps) {
+    for (std::size_t at = 0; at <= 200; ++at) {
+      for (const char *around : {"a", "%41"}) {
+        std::string text;
+        while (text.size() < at) text += around;
+        text.resize(at);
+        text += trap;
+        for (std::size_t offset : {0u, 1u, 2u, 15u, 31u, 63u}) {
+          ASSERT_EQ(decode_differs(v, text, offset, '%'), "")
+              << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
+              << offset;
+          ASSERT_EQ(decode_differs(v, text + std::string(100, 'b'), offset, '%'), "")
+              << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset " << offset
+              << ", text going on";
         }
       }
     }
   }
 }
 
-TEST(FastPathDecode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+TEST_P(Decode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
+  const DecodeVariant &v = GetParam();
   std::mt19937 rng(8);
-  for (const DecodeVariant &v : decode_variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t length = 0; length <= kMaxLength; ++length) {
-      std::vector<std::string> texts = {std::string(length, 'x'), std::string(length, '%'),
-                                        random_form(rng, length), random_form(rng, length)};
-      if (length >= 1) texts.push_back(random_form(rng, length - 1) + '%');
-      if (length >= 2) texts.push_back(random_form(rng, length - 2) + "%4");
-      for (const std::string &text : texts) {
-        GuardedBuffer buf(text + '\0');
-        std::string expected = text + '\0';
-        textscan_model::form_decode(&expected[0]);
-        *v.decode(buf.data()) = '\0';
-        ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << escaped(text) << "\"";
-      }
+  for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
+    std::vector<std::string> texts = {std::string(length, 'x'), std::string(length, '%'),
+                                      random_form(rng, length), random_form(rng, length)};
+    if (length >= 1) texts.push_back(random_form(rng, length - 1) + '%');
+    if (length >= 2) texts.push_back(random_form(rng, length - 2) + "%4");
+    for (const std::string &text : texts) {
+      GuardedBuffer buf(text + '\0');
+      std::string expected = text + '\0';
+      textscan_model::form_decode(&expected[0]);
+      *v.decode(buf.data()) = '\0';
+      ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << escaped(text) << "\"";
     }
   }
 }
@@ -300,27 +326,28 @@ TEST(FastPathDecode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
 // Texts that start up to 80 bytes in front of a page boundary and go on
 // into the next page, so that windows and chunks meet the boundary at each
 // of their bytes, with the NUL before or behind it.
-TEST(FastPathDecode, CrossesAPageBoundaryAtEveryPlace) {
+TEST_P(Decode, CrossesAPageBoundaryAtEveryPlace) {
+  const DecodeVariant &v = GetParam();
   std::mt19937 rng(9);
   // The buffer's first byte lies 512 bytes in front of a page boundary.
   GuardedBuffer guarded(std::string(4096 + 512, 'x'));
   constexpr std::size_t kBoundary = 512;
-  for (const DecodeVariant &v : decode_variants()) {
-    SCOPED_TRACE(v.name);
-    for (std::size_t start = kBoundary - 80; start < kBoundary; ++start) {
-      for (std::size_t length : {1u, 15u, 16u, 17u, 40u, 63u, 64u, 65u, 100u, 200u}) {
-        for (const std::string &text : {random_form(rng, length), std::string(length, 'a')}) {
-          const std::string bytes = text + '\0';
-          const textscan_test::Region region =
-              guarded.place(bytes, guarded.bytes().size() - start - bytes.size(), '%');
-          std::string expected(region.data, region.size);
-          textscan_model::form_decode(&expected[region.text]);
-          *v.decode(region.data + region.text) = '\0';
-          ASSERT_EQ(guarded.bytes(), expected) << "start " << start << ", length " << length;
-        }
+  for (std::size_t start = kBoundary - 80; start < kBoundary; ++start) {
+    for (std::size_t length : {1u, 15u, 16u, 17u, 40u, 63u, 64u, 65u, 100u, 200u}) {
+      for (const std::string &text : {random_form(rng, length), std::string(length, 'a')}) {
+        const std::string bytes = text + '\0';
+        const textscan_test::Region region =
+            guarded.place(bytes, guarded.bytes().size() - start - bytes.size(), '%');
+        std::string expected(region.data, region.size);
+        textscan_model::form_decode(&expected[region.text]);
+        *v.decode(region.data + region.text) = '\0';
+        ASSERT_EQ(guarded.bytes(), expected) << "start " << start << ", length " << length;
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FastPath, Decode, ::testing::ValuesIn(decode_variants()),
+                         variant_name<DecodeVariant>);
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <textscan/textscan.h>
 
 #include "guarded_buffer.h"
-#include "model/textscan_model.h"
 #include "text_buffer.h"
+#include "textscan_model.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 // the model, the fill bytes included. Without mmap the buffer is an
 // exact-size heap block, whose end AddressSanitizer guards instead.
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,19 +14,21 @@
 #include "differential.h"
 #include "guarded_buffer.h"
 #include "random_text.h"
+#include "sweep.h"
 
 namespace {
 
 using textscan_test::agree;
 using textscan_test::escaped;
+using textscan_test::fill_for;
 using textscan_test::GuardedBuffer;
+using textscan_test::kMaxSweepLength;
 using textscan_test::kRoutines;
 using textscan_test::name;
 using textscan_test::RandomText;
 using textscan_test::Region;
 using textscan_test::Routine;
 
-constexpr std::size_t kMaxLength = 300;
 constexpr std::size_t kMaxTail = 63;
 constexpr std::size_t kLead = 16;
 
@@ -58,13 +59,13 @@ std::vector<Text> texts_of(std::size_t size, RandomText &random) {
 }
 
 TEST(GuardPage, EveryRoutineEveryLengthEveryAlignment) {
-  GuardedBuffer guarded(std::string(kLead + kMaxLength + 1 + kMaxTail, '\0'));
+  GuardedBuffer guarded(std::string(kLead + kMaxSweepLength + 1 + kMaxTail, '\0'));
   RandomText random(5);
-  for (std::size_t size = 0; size <= kMaxLength; ++size) {
+  for (std::size_t size = 0; size <= kMaxSweepLength; ++size) {
     for (const Text &t : texts_of(size, random)) {
       const std::string bytes = t.text + '\0';
       for (Routine r : kRoutines) {
-        const char fill = r == Routine::kFormDecode ? '%' : t.delim == '\0' ? '"' : t.delim;
+        const char fill = fill_for(r, t.delim);
         for (std::size_t tail = 0; tail <= kMaxTail; ++tail) {
           const Region region = guarded.place(bytes, tail, fill);
           const std::string diff = agree(r, region, t.delim);
@@ -72,34 +73,6 @@ TEST(GuardPage, EveryRoutineEveryLengthEveryAlignment) {
                               << "\", delimiter " << escaped({&t.delim, 1}) << ", " << tail
                               << " fill bytes before the page";
         }
-      }
-    }
-  }
-}
-
-// Texts in exact-size heap blocks, with the blocks beside them freed: the
-// block reads of the fast paths take in bytes of those neighbours, which a
-// sanitizer build must not report as a use of freed or foreign memory, and
-// which must decide nothing.
-TEST(GuardPage, HeapTextsBesideFreedBlocks) {
-  constexpr std::size_t kBlocks = 64;
-  RandomText random(6);
-  for (std::size_t size = 0; size <= 100; ++size) {
-    for (Routine r : kRoutines) {
-      const char delim = r == Routine::kFormDecode ? '\0' : random.delim();
-      std::vector<std::unique_ptr<char[]>> blocks;
-      std::vector<std::string> texts;
-      for (std::size_t i = 0; i < kBlocks; ++i) {
-        texts.push_back(random.text(size, delim));
-        blocks.emplace_back(new char[size + 1]);
-        texts.back().copy(blocks.back().get(), size);
-        blocks.back()[size] = '\0';
-      }
-      for (std::size_t i = 0; i < kBlocks; i += 2) blocks[i].reset();
-      for (std::size_t i = 1; i < kBlocks; i += 2) {
-        const std::string diff = agree(r, Region{blocks[i].get(), size + 1, 0}, delim);
-        ASSERT_EQ(diff, "") << name(r) << ": \"" << escaped(texts[i]) << "\", delimiter "
-                            << escaped({&delim, 1});
       }
     }
   }

@@ -10,12 +10,15 @@
 
 #include "differential.h"
 #include "random_text.h"
+#include "sweep.h"
 #include "text_buffer.h"
 
 namespace {
 
 using textscan_test::agree;
 using textscan_test::escaped;
+using textscan_test::fill_for;
+using textscan_test::kMaxSweepLength;
 using textscan_test::kRoutines;
 using textscan_test::name;
 using textscan_test::RandomText;
@@ -28,24 +31,17 @@ std::string describe(Routine r, const std::string &text, char delim, std::size_t
          " bytes at " + std::to_string(align) + " mod 64), delimiter " + escaped({&delim, 1});
 }
 
-// The fill bytes tempt a scan that runs past the NUL: the delimiter itself,
-// or an escape for the decoder.
-char fill_for(Routine r, char delim) {
-  if (r == Routine::kFormDecode) return '%';
-  return delim == '\0' ? '"' : delim;
-}
-
 std::string run(Routine r, const std::string &text, char delim, std::size_t align) {
   TextBuffer buf(text, fill_for(r, delim), align);
   return agree(r, buf.region(), delim);
 }
 
-// Lengths 0 to 300, and one below, at and above every multiple of 16 up to
-// 4 KiB.
+// Lengths 0 to kMaxSweepLength (300), and one below, at and above every
+// multiple of 16 from there up to 4 KiB.
 std::vector<std::size_t> lengths() {
   std::vector<std::size_t> n;
-  for (std::size_t i = 0; i <= 300; ++i) n.push_back(i);
-  for (std::size_t k = 304; k <= 4096; k += 16) {
+  for (std::size_t i = 0; i <= kMaxSweepLength; ++i) n.push_back(i);
+  for (std::size_t k = (kMaxSweepLength / 16 + 1) * 16; k <= 4096; k += 16) {
     n.push_back(k - 1);
     n.push_back(k);
     n.push_back(k + 1);

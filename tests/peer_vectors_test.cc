@@ -2,8 +2,6 @@
 // cut at '&' and '=' with split_at, both halves decoded with form_decode,
 // and the pairs compared, as UTF-8 decoded with replacement characters, with
 // the published ones.
-#include <cstddef>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,13 +10,16 @@
 
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
+#include <nlohmann/json.hpp>
 
 #include "text_buffer.h"
+#include "utf8.h"
 
 namespace {
 
 using namespace std::literals;
 using textscan_test::escaped;
+using textscan_test::replace_invalid_utf8;
 
 // The vectors file, as the build embedded it.
 constexpr std::string_view kVectors =
@@ -32,188 +33,21 @@ struct Vector {
   Pairs output;
 };
 
-void append_utf8(std::string &out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Just enough JSON for the vectors file: arrays, objects and strings, with
-// \u escapes and surrogate pairs turned into UTF-8.
-class Json {
- public:
-  explicit Json(std::string_view text) : s_(text) {}
-
-  std::vector<Vector> vectors() {
-    std::vector<Vector> v;
-    expect('[');
-    while (!next_is(']')) {
-      Vector vec;
-      expect('{');
-      while (!next_is('}')) {
-        const std::string key = string();
-        expect(':');
-        if (key == "input") {
-          vec.input = string();
-        } else {
-          expect('[');
-          while (!next_is(']')) {
-            expect('[');
-            std::string name = string();
-            expect(',');
-            std::string value = string();
-            expect(']');
-            vec.output.emplace_back(std::move(name), std::move(value));
-            next_is(',');
-          }
-        }
-        next_is(',');
-      }
-      v.push_back(std::move(vec));
-      next_is(',');
+// The vectors file: an array of {"input": body, "output": [[name, value],
+// ...]}. An empty list for a file that does not parse as that.
+std::vector<Vector> read_vectors(std::string_view text) {
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  std::vector<Vector> vectors;
+  if (!json.is_array()) return vectors;
+  for (const nlohmann::json &entry : json) {
+    Vector v;
+    v.input = entry.value("input", "");
+    for (const nlohmann::json &pair : entry.value("output", nlohmann::json::array())) {
+      v.output.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
     }
-    return v;
+    vectors.push_back(std::move(v));
   }
-
-  bool ok() const { return ok_; }
-
- private:
-  void skip_space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
-      ++i_;
-  }
-
-  // Takes `c` if it comes next.
-  bool next_is(char c) {
-    skip_space();
-    if (i_ < s_.size() && s_[i_] == c) {
-      ++i_;
-      return true;
-    }
-    if (i_ >= s_.size()) {
-      ok_ = false;
-      return true;  // ends every loop
-    }
-    return false;
-  }
-
-  void expect(char c) {
-    if (!next_is(c)) ok_ = false;
-  }
-
-  std::uint32_t hex4() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4 && i_ < s_.size(); ++k, ++i_) {
-      const char c = s_[i_];
-      const int d = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
-      if (d < 0) ok_ = false;
-      v = v * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
-    }
-    return v;
-  }
-
-  std::string string() {
-    std::string out;
-    expect('"');
-    while (i_ < s_.size() && s_[i_] != '"') {
-      const char c = s_[i_++];
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      const char e = i_ < s_.size() ? s_[i_++] : '\0';
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/': out += e; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          std::uint32_t cp = hex4();
-          if (cp >= 0xD800 && cp < 0xDC00 && s_.substr(i_, 2) == "\\u") {
-            i_ += 2;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (hex4() - 0xDC00);
-          }
-          append_utf8(out, cp);
-          break;
-        }
-        default: ok_ = false;
-      }
-    }
-    expect('"');
-    return out;
-  }
-
-  std::string_view s_;
-  std::size_t i_ = 0;
-  bool ok_ = true;
-};
-
-// Bytes as UTF-8, each ill-formed sequence replaced by U+FFFD the way the
-// WHATWG decoder does it: one replacement per maximal invalid subpart.
-std::string replace_invalid_utf8(std::string_view bytes) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    std::uint32_t cp = 0;
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      cp = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      cp = b & 0x0Fu;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      cp = b & 0x07u;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool good = true;
-    for (std::size_t k = 0; k < need; ++k, ++j, lo = 0x80, hi = 0xBF) {
-      const unsigned char c = j < bytes.size() ? static_cast<unsigned char>(bytes[j]) : 0;
-      if (j >= bytes.size() || c < lo || c > hi) {
-        good = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if (good) {
-      append_utf8(out, cp);
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i = j;
-  }
-  return out;
+  return vectors;
 }
 
 bool is_hex(char c) {
@@ -282,9 +116,7 @@ std::string show(const Pairs &pairs) {
 }
 
 TEST(PeerVectors, FormBodiesDecodeAsPublished) {
-  Json json(kVectors);
-  const std::vector<Vector> vectors = json.vectors();
-  ASSERT_TRUE(json.ok());
+  const std::vector<Vector> vectors = read_vectors(kVectors);
   ASSERT_EQ(vectors.size(), 35u);
   std::size_t differences = 0;
   for (const Vector &v : vectors) {

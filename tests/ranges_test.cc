@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/textscan_model.h"
 #include "random_text.h"
 #include "text_buffer.h"
+#include "textscan_model.h"
 
 // Every allocation of the program, counted, except under ThreadSanitizer,
 // whose runtime defines the allocation functions itself. g++ 12 takes the

@@ -9,16 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace textscan_test {
+#include "region.h"
 
-// A region of `size` bytes at `data`; the text starts `text` bytes in and
-// ends at a NUL inside the region. The routines may rewrite the text up to
-// its NUL and must leave every other byte of the region as it is.
-struct Region {
-  char *data;
-  std::size_t size;
-  std::size_t text;
-};
+namespace textscan_test {
 
 class TextBuffer {
  public:

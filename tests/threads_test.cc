@@ -10,6 +10,7 @@
 
 #include "differential.h"
 #include "random_text.h"
+#include "sweep.h"
 #include "text_buffer.h"
 
 // MinGW's win32 thread model has no std::thread before GCC 13.
@@ -22,6 +23,7 @@ namespace {
 
 using textscan_test::agree;
 using textscan_test::escaped;
+using textscan_test::fill_for;
 using textscan_test::kRoutines;
 using textscan_test::RandomText;
 using textscan_test::TextBuffer;
@@ -36,7 +38,7 @@ std::string scan_many(unsigned seed, const std::atomic<bool> &go) {
     for (auto r : kRoutines) {
       const char delim = random.delim();
       const std::string text = random.text(random.size(), delim);
-      TextBuffer buf(text, delim, random.pick(64));
+      TextBuffer buf(text, fill_for(r, delim), random.pick(64));
       const std::string diff = agree(r, buf.region(), delim);
       if (!diff.empty()) return diff + " on \"" + escaped(text) + "\"";
     }

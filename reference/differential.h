@@ -5,38 +5,20 @@
 //
 // The checks return a description of the first difference, or an empty
 // string, so that they serve GoogleTest, worker threads and fuzzers alike.
-#ifndef TEXTSCAN_TESTS_DIFFERENTIAL_H_
-#define TEXTSCAN_TESTS_DIFFERENTIAL_H_
+#ifndef TEXTSCAN_REFERENCE_DIFFERENTIAL_H_
+#define TEXTSCAN_REFERENCE_DIFFERENTIAL_H_
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <textscan/textscan.h>
 
-#include "model/textscan_model.h"
-#include "text_buffer.h"
+#include "region.h"
+#include "routine.h"
+#include "textscan_model.h"
 
 namespace textscan_test {
-
-enum class Routine { kNextToken, kSplitAt, kSplitAtUnquoted, kCountChar, kFormDecode };
-
-constexpr Routine kRoutines[] = {Routine::kNextToken, Routine::kSplitAt, Routine::kSplitAtUnquoted,
-                                 Routine::kCountChar, Routine::kFormDecode};
-
-inline const char *name(Routine r) {
-  switch (r) {
-    case Routine::kNextToken: return "next_token";
-    case Routine::kSplitAt: return "split_at";
-    case Routine::kSplitAtUnquoted: return "split_at_unquoted";
-    case Routine::kCountChar: return "count_char";
-    case Routine::kFormDecode: return "form_decode";
-  }
-  return "?";
-}
-
-inline std::ostream &operator<<(std::ostream &os, Routine r) { return os << name(r); }
 
 namespace differential_detail {
 
@@ -115,4 +97,4 @@ inline std::string agree(Routine r, Region region, char delim) {
 
 }  // namespace textscan_test
 
-#endif  // TEXTSCAN_TESTS_DIFFERENTIAL_H_
+#endif  // TEXTSCAN_REFERENCE_DIFFERENTIAL_H_

@@ -2,8 +2,8 @@
 // define it, with no shortcut. Tests, fuzzers and benchmarks compare the
 // library against it. It lives in its own translation unit so that it is
 // called the way the library is.
-#ifndef TEXTSCAN_TESTS_MODEL_TEXTSCAN_MODEL_H_
-#define TEXTSCAN_TESTS_MODEL_TEXTSCAN_MODEL_H_
+#ifndef TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_
+#define TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_
 
 namespace textscan_model {
 
@@ -16,4 +16,4 @@ void form_decode(char *text);
 
 }  // namespace textscan_model
 
-#endif  // TEXTSCAN_TESTS_MODEL_TEXTSCAN_MODEL_H_
+#endif  // TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_
