@@ -1,4 +1,4 @@
-cmake_minimum_required(VERSION 3.15)
+cmake_minimum_required(VERSION 3.25)
 # Checks the manual pages in MAN_DIR against the headers: each routine that
 # textscan.h declares has its page, and every SYNOPSIS entry (.Ft and .Fn)
 # of a page reads as the declaration in textscan.h or textscan.hpp, word for

@@ -6,7 +6,7 @@
 #
 #   cmake -DIMAGE=<path> -DOBJDUMP=<objdump> [-DBITS=32|64] [-DLOCAL_DLLS=<a.dll;b.dll>]
 #         [-DFILE_COMMAND=<file>] -P windows_image.cmake
-cmake_minimum_required(VERSION 3.15)
+cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED BITS)
   set(BITS 32)
