@@ -135,10 +135,16 @@ template <class V>
 TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
   using reg = typename V::reg;
   const reg vc = V::splat(c), nul = V::zero();
+  const Start s = first_window(p);
+  // A text that ends in the first register is counted from it alone.
+  if (s.skip == 0) {
+    const reg first = V::load(p);
+    const std::uint64_t nuls = V::bits(V::eq(first, nul));
+    if (nuls != 0) return V::popcount(through(V::bits(V::eq(first, vc)), lowest(nuls)));
+  }
   std::size_t n = 0;
   // The first window, and the aligned block after it where that block
   // overlaps it, count through bit masks.
-  const Start s = first_window(p);
   const Window<V> head(s.window);
   std::uint64_t nuls = head.equal(nul) >> s.skip;
   std::uint64_t hits = head.equal(vc) >> s.skip;
