@@ -14,11 +14,22 @@
 //   where such a pair reaches past the 62, its digits there are carried
 //   over to the next window, which starts behind the 62.
 // The decoded bytes of each 16 are moved together, the escapes' pairs left
-// out, and collected in a register until they make a whole vector, which
-// is stored; a store of fewer bytes goes to a scratch vector on the stack
-// instead, chosen by a select rather than a branch. So every byte written
-// into the text is final, and the bytes behind the decoded text's NUL keep
-// their old values. What is left at the end is copied plainly.
+// out, and written one of three ways:
+// - where at least 64 characters follow the window, each 16 is stored
+//   straight into the text as a whole vector, behind the one before. The
+//   bytes that a store puts behind its decoded ones are not final: the next
+//   store writes over them, and what follows the window decodes to at least
+//   21 bytes, which write over the last of them. The stores end 64 bytes
+//   behind the writing position at most, which is two characters in front
+//   of the reading one, so they never reach a character not yet read;
+// - the window that holds the NUL is decoded whole into 64 bytes on the
+//   stack, which are copied to the text exactly;
+// - otherwise they are collected in a register until they make a whole
+//   vector, which is stored; a store of fewer bytes goes to a scratch
+//   vector on the stack instead, chosen by a select rather than a branch,
+//   and what is left at the end is written plainly.
+// So nothing is written behind the decoded text's NUL: the bytes there
+// keep their old values.
 //
 // Near the end of the text or of a page the decoder goes on in chunks of 14
 // characters, which load 16 bytes so that the pairs of their escapes are in
