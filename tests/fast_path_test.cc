@@ -162,6 +162,34 @@ TEST_P(Scan, QuotedSectionsAtEveryPosition) {
   }
 }
 
+// Texts longer than the sweeps, where the quote-aware scan goes on in
+// pairs of blocks, each text ending at the last byte before an inaccessible
+// page, so that a pair that reached into it would fault: the texts end in
+// either block of a pair and in the last block of a page, and their cuts
+// lie in either block of a pair.
+TEST_P(Scan, LongTextsEndBeforeAnInaccessiblePage) {
+  const FindVariant &v = GetParam();
+  std::mt19937 rng(7);
+  for (std::size_t length = kMaxSweepLength + 1; length <= 1200; ++length) {
+    for (int round = 0; round < 3; ++round) {
+      // No needle in the first round; then random needles, and the last
+      // round has a cut at a random place behind the first 300 bytes.
+      std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
+      if (round == 2) {
+        for (char &ch : text) {
+          if (ch == 'a') ch = 'b';
+        }
+        text[kMaxSweepLength + rng() % (length - kMaxSweepLength)] = 'a';
+      }
+      GuardedBuffer buf(text + '\0');
+      ASSERT_EQ(v.unquoted(buf.data(), 'a'), textscan_detail::find_unquoted_plain(buf.data(), 'a'))
+          << "length " << length << ", round " << round;
+      ASSERT_EQ(v.find(buf.data(), 'a', '"'), textscan_detail::find_either_plain(buf.data(), 'a', '"'))
+          << "length " << length << ", round " << round;
+    }
+  }
+}
+
 // Long texts: the byte counters of the vector count are emptied every 63
 // blocks, and every byte of a block can match.
 TEST_P(Scan, CountsLongRunsOfMatches) {

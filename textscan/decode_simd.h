@@ -14,11 +14,22 @@
 //   where such a pair reaches past the 62, its digits there are carried
 //   over to the next window, which starts behind the 62.
 // The decoded bytes of each 16 are moved together, the escapes' pairs left
-// out, and collected in a register until they make a whole vector, which
-// is stored; a store of fewer bytes goes to a scratch vector on the stack
-// instead, chosen by a select rather than a branch. So every byte written
-// into the text is final, and the bytes behind the decoded text's NUL keep
-// their old values. What is left at the end is copied plainly.
+// out, and written one of three ways:
+// - where at least 64 characters follow the window, each 16 is stored
+//   straight into the text as a whole vector, behind the one before. The
+//   bytes that a store puts behind its decoded ones are not final: the next
+//   store writes over them, and what follows the window decodes to at least
+//   21 bytes, which write over the last of them. The stores end 64 bytes
+//   behind the writing position at most, which is two characters in front
+//   of the reading one, so they never reach a character not yet read;
+// - the window that holds the NUL is decoded whole into 64 bytes on the
+//   stack, which are copied to the text exactly;
+// - otherwise they are collected in a register until they make a whole
+//   vector, which is stored; a store of fewer bytes goes to a scratch
+//   vector on the stack instead, chosen by a select rather than a branch,
+//   and what is left at the end is written plainly.
+// So nothing is written behind the decoded text's NUL: the bytes there
+// keep their old values.
 //
 // Near the end of the text or of a page the decoder goes on in chunks of 14
 // characters, which load 16 bytes so that the pairs of their escapes are in
@@ -513,14 +524,17 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const
   return decode_form_rest(r, out.flush());
 }
 
-// Decodes the first 62 characters of the window at `r`, loaded into
-// `lanes`, where every '%' starts an escape, and returns the read position
-// behind them. The digits of an escape there that lie behind the 62 are
-// carried over to the next window.
-TEXTSCAN_UNCHECKED_READS inline const char *decode_window(const char *r, const __m256i (&lanes)[2],
-                                                         std::uint64_t percents,
-                                                         unsigned &carried, Output &out,
-                                                         const Bytes &c) {
+// A window's first 62 characters, where every '%' starts an escape,
+// decoded and compacted in its four 16s: `bytes[i]` holds the decoded bytes
+// of 16 at its front, `count[i]` of them. The digits of an escape there
+// that lie behind the 62 are carried over to the next window.
+struct Decoded {
+  __m128i bytes[4];
+  unsigned count[4];
+};
+
+TEXTSCAN_UNCHECKED_READS inline Decoded decoded_window(const __m256i (&lanes)[2], std::uint64_t percents,
+                                                      unsigned &carried, const Bytes &c) {
   const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
   const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   const std::uint64_t kept = kWindowChars & ~pair_digits;
@@ -528,16 +542,121 @@ TEXTSCAN_UNCHECKED_READS inline const char *decode_window(const char *r, const _
   const __m256i decoded[2] = {
       decode_in_place32(lanes[0], pair_values32(first_digits, second_digits, c), c),
       decode_in_place32(lanes[1], pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
+  Decoded d;
   for (unsigned i = 0; i < 2; ++i) {
     const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
     const __m256i compacted = compact32(decoded[i], half_kept, c);
-    out.append(_mm256_castsi256_si128(compacted),
-               static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu)));
-    out.append(_mm256_extracti128_si256(compacted, 1),
-               static_cast<unsigned>(__builtin_popcount(half_kept >> 16)));
+    d.bytes[2 * i] = _mm256_castsi256_si128(compacted);
+    d.bytes[2 * i + 1] = _mm256_extracti128_si256(compacted, 1);
+    d.count[2 * i] = static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu));
+    d.count[2 * i + 1] = static_cast<unsigned>(__builtin_popcount(half_kept >> 16));
   }
   carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
+  return d;
+}
+
+// Decodes the first 62 characters of the window at `r`, loaded into
+// `lanes`, where every '%' starts an escape, into `out`, and returns the
+// read position behind them.
+TEXTSCAN_UNCHECKED_READS inline const char *decode_window(const char *r, const __m256i (&lanes)[2],
+                                                         std::uint64_t percents,
+                                                         unsigned &carried, Output &out,
+                                                         const Bytes &c) {
+  const Decoded d = decoded_window(lanes, percents, carried, c);
+  for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
   return r + kWindowAdvance;
+}
+
+// The same, stored straight into the text at `w`: each 16 as a whole
+// vector, `w` moved on by the count of its decoded bytes. The bytes a store
+// puts behind those are not final, and the decoding of what follows writes
+// over them, so this is for a window behind which at least 16 decoded
+// bytes are known to follow. The stores end at w + 64 at most, so with `w`
+// in front of the window they leave the characters behind its 62 alone.
+// Returns the new `w`.
+TEXTSCAN_UNCHECKED_READS inline char *decode_window_into(char *w, const __m256i (&lanes)[2],
+                                                        std::uint64_t percents, unsigned &carried,
+                                                        const Bytes &c) {
+  const Decoded d = decoded_window(lanes, percents, carried, c);
+  for (unsigned i = 0; i < 4; ++i) {
+    store16(w, d.bytes[i]);
+    w += d.count[i];
+  }
+  return w;
+}
+
+// Copies `n` bytes, 64 at most, from `from` to `to`, in two stores of a
+// size that overlap where `n` is not that size.
+TEXTSCAN_UNCHECKED_READS inline void copy_exactly(char *to, const char *from, unsigned n) {
+  if (n >= 32) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + n - 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + n - 32), last);
+  } else if (n >= 16) {
+    const __m128i first = load16(from), last = load16(from + n - 16);
+    store16(to, first);
+    store16(to + n - 16, last);
+  } else if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+  } else {
+    for (unsigned i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// Decodes the last `length` characters of the text, fewer than 64, the NUL
+// behind them, in the window at `r` loaded into `lanes`: compacted as a
+// window is, into 64 bytes on the stack, then copied to `w` exactly. A '%'
+// with fewer than two characters behind it is kept as it is, with what
+// follows it. Returns the end of what it wrote, or nullptr, having written
+// nothing, where escapes overlap.
+TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(char *w, const __m256i (&lanes)[2],
+                                                        std::uint64_t percents, unsigned length,
+                                                        unsigned carried, const Bytes &c) {
+  const std::uint64_t text = (std::uint64_t{1} << length) - 1;
+  percents &= text & ~std::uint64_t{carried};
+  if (escapes_overlap(percents)) return nullptr;
+  const std::uint64_t escape_starts = percents & text >> 2;
+  const std::uint64_t truncated = percents & ~escape_starts;
+  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  const std::uint64_t kept = text & ~pair_digits;
+  const __m256i first_digits = hex_digits32(lanes[0], c), second_digits = hex_digits32(lanes[1], c);
+  __m256i decoded[2] = {
+      decode_in_place32(lanes[0], pair_values32(first_digits, second_digits, c), c),
+      decode_in_place32(lanes[1], pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
+  if (truncated != 0) {
+    // The bytes from the truncated escape on, as they are.
+    const auto from = static_cast<char>(lowest(truncated));
+    const __m256i index = _mm256_add_epi8(_mm256_broadcastsi128_si256(load16(kLaneIndex)),
+                                          _mm256_set_epi64x(0x1010101010101010, 0x1010101010101010, 0, 0));
+    for (unsigned i = 0; i < 2; ++i) {
+      const __m256i at = _mm256_add_epi8(index, _mm256_set1_epi8(static_cast<char>(32 * i)));
+      decoded[i] = select32(_mm256_cmpgt_epi8(at, _mm256_set1_epi8(static_cast<char>(from - 1))),
+                            lanes[i], decoded[i]);
+    }
+  }
+  alignas(32) char bytes[kBlock + 16];
+  unsigned n = 0;
+  for (unsigned i = 0; i < 2; ++i) {
+    const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
+    const __m256i compacted = compact32(decoded[i], half_kept, c);
+    store16(bytes + n, _mm256_castsi256_si128(compacted));
+    n += static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu));
+    store16(bytes + n, _mm256_extracti128_si256(compacted, 1));
+    n += static_cast<unsigned>(__builtin_popcount(half_kept >> 16));
+  }
+  copy_exactly(w, bytes, n);
+  return w + n;
 }
 
 // Before a window without '%': the pending bytes and the first characters
@@ -569,6 +688,13 @@ TEXTSCAN_UNCHECKED_READS inline const char *decode_whole_window(const char *r,
   return decode_window(r, window.lane, percents, carried, out, c);
 }
 
+// Whether the 64 characters at `r` hold no NUL, so that the text goes on
+// behind them.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline bool goes_on(const char *r) {
+  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_either(V::zero(), V::zero());
+}
+
 // The compacting decoder: every window and chunk in the register, but for
 // windows with overlapping escapes.
 template <class V>
@@ -589,9 +715,13 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
       const Bytes plain = byte_constants();
       if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
         return decode_last_plain(r, length, out, plain);
-      if (length <= 16 &&
-          decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, 0, out, plain))
-        return out.flush();
+      if (length <= 16) {
+        if (decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, 0, out, plain))
+          return out.flush();
+      } else if (char *end = decode_last_window(out.w, window.lane, window.equal(percent), length, 0,
+                                                plain)) {
+        return end;
+      }
       return decode_to_end(r, r + length, 0, out, plain);
     }
   }
@@ -602,12 +732,29 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
       const Window<V> window(r);
       const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
       if (nuls == 0) {
+        if ((percents | carried) != 0 && !escapes_overlap(percents) && r - out.w >= 2 &&
+            goes_on<V>(r + kBlock)) {
+          // 64 characters follow the window, which decode to at least 21
+          // bytes, and the writing is two characters behind the reading:
+          // the window's stores may go straight into the text.
+          if (out.pending.count != 0) out.flush();
+          out.w = decode_window_into(out.w, window.lane, percents, carried, c);
+          r += kWindowAdvance;
+          continue;
+        }
         r = decode_whole_window(r, window, percents, carried, out, c);
         continue;
       }
       const unsigned length = lowest(nuls);
       if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
         return decode_last_plain(r, length, out, c);
+      if (length <= 16) {
+        if (decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, carried, out, c))
+          return out.flush();
+      } else if (char *last = decode_last_window(out.flush(), window.lane, percents, length, carried,
+                                                 c)) {
+        return last;
+      }
       end = r + length;
     }
     return decode_to_end(r, end, carried, out, c);

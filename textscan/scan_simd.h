@@ -106,10 +106,16 @@ struct Window {
   // `y`: min(v ^ x, v ^ y, v) is 0 exactly there, so one compare with zero
   // answers for the three and for all lanes.
   TEXTSCAN_UNCHECKED_READS bool holds_either(reg x, reg y) const {
-    reg least = V::min(V::min(V::xor_(lane[0], x), V::xor_(lane[0], y)), lane[0]);
+    return V::bits(V::eq(least(x, y), V::zero())) != 0;
+  }
+
+  // The bytes of min(v ^ x, v ^ y, v) over all lanes: 0 where holds_either()
+  // is true.
+  TEXTSCAN_UNCHECKED_READS reg least(reg x, reg y) const {
+    reg m = V::min(V::min(V::xor_(lane[0], x), V::xor_(lane[0], y)), lane[0]);
     for (std::size_t i = 1; i < kLanes; ++i)
-      least = V::min(least, V::min(V::min(V::xor_(lane[i], x), V::xor_(lane[i], y)), lane[i]));
-    return V::bits(V::eq(least, V::zero())) != 0;
+      m = V::min(m, V::min(V::min(V::xor_(lane[i], x), V::xor_(lane[i], y)), lane[i]));
+    return m;
   }
 };
 
@@ -135,10 +141,16 @@ template <class V>
 TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
   using reg = typename V::reg;
   const reg vc = V::splat(c), nul = V::zero();
+  const Start s = first_window(p);
+  // A text that ends in the first register is counted from it alone.
+  if (s.skip == 0) {
+    const reg first = V::load(p);
+    const std::uint64_t nuls = V::bits(V::eq(first, nul));
+    if (nuls != 0) return V::popcount(through(V::bits(V::eq(first, vc)), lowest(nuls)));
+  }
   std::size_t n = 0;
   // The first window, and the aligned block after it where that block
   // overlaps it, count through bit masks.
-  const Start s = first_window(p);
   const Window<V> head(s.window);
   std::uint64_t nuls = head.equal(nul) >> s.skip;
   std::uint64_t hits = head.equal(vc) >> s.skip;
@@ -214,6 +226,21 @@ TEXTSCAN_UNCHECKED_READS inline const char *unquoted_in(const char *window, unsi
   return nullptr;
 }
 
+// Whether the block loaded into `w`, which holds no NUL, holds a delimiter
+// outside the sections, made without a branch; `inside_before` is then set
+// to how the block ends.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline bool cuts_in(const Window<V> &w, typename V::reg delim,
+                                             std::uint64_t &inside_before) {
+  const std::uint64_t quoted = V::prefix_xor(w.equal(V::splat('"')));
+  const bool cut = (w.equal(delim) & ~(quoted ^ inside_before)) != 0;
+  // How the block ends, as the block's own sections flip the state it
+  // starts in: the carry from block to block waits for one XOR, not for
+  // the prefix XOR.
+  inside_before ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(quoted) >> 63);
+  return cut;
+}
+
 template <class V>
 TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
   const typename V::reg vd = V::splat(delim);
@@ -238,14 +265,44 @@ TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
     if (const char *found = unquoted_in<V>(s.window, s.skip, vd, inside_before)) return found;
     s = next_window(s.window);
   }
-  const typename V::reg quote = V::splat('"');
-  for (const char *block = s.window;; block += kBlock) {
-    // A block that holds nothing the scan could stop at, nor a quote that
+  const typename V::reg quote = V::splat('"'), nul = V::zero();
+  // Four blocks one by one, which is where a short text ends; the rest in
+  // pairs of blocks, the last block of a page alone, so that no pair
+  // reaches into a page the text may not touch.
+  const char *block = s.window;
+  for (int i = 0; i < 4; ++i, block += kBlock) {
+    if (!Window<V>(block).holds_either(quote, inside_before == 0 ? vd : quote)) continue;
+    if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
+  }
+  for (;; block += 2 * kBlock) {
+    if ((reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) == kPage - kBlock) {
+      if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
+      block -= kBlock;
+      continue;
+    }
+    const Window<V> a(block), b(block + kBlock);
+    // A pair that holds nothing the scan could stop at, nor a quote that
     // changes where it stands, is passed over with one test: outside a
     // section that is a quote, a delimiter or a NUL, inside one a quote or
     // a NUL.
-    if (!Window<V>(block).holds_either(quote, inside_before == 0 ? vd : quote)) continue;
-    if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
+    const typename V::reg other = inside_before == 0 ? vd : quote;
+    if (V::bits(V::eq(V::min(a.least(quote, other), b.least(quote, other)), nul)) == 0) continue;
+    // The text ends in the pair, or the pair's quotes and delimiters decide.
+    if (V::bits(V::eq(V::min(a.least(nul, nul), b.least(nul, nul)), nul)) != 0) {
+      if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
+      return unquoted_in<V>(block + kBlock, 0, vd, inside_before);
+    }
+    // Both blocks are looked at whole, with no branch on what they hold,
+    // as where quotes and delimiters alternate nothing could predict it;
+    // only the block that holds the cut is looked at again.
+    const std::uint64_t at_a = inside_before;
+    const bool cut_in_a = cuts_in(a, vd, inside_before);
+    const std::uint64_t at_b = inside_before;
+    const bool cut_in_b = cuts_in(b, vd, inside_before);
+    if (cut_in_a | cut_in_b) {
+      std::uint64_t inside = cut_in_a ? at_a : at_b;
+      return unquoted_in<V>(cut_in_a ? block : block + kBlock, 0, vd, inside);
+    }
   }
 }
 
