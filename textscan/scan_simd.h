@@ -22,7 +22,9 @@
 // uninitialised. So these functions are built without those checks
 // (TEXTSCAN_UNCHECKED_READS, scan.h); the guard-page tests check their
 // reads instead. (ThreadSanitizer then also misses a race on the bytes they
-// read; the scalar code around them is still checked.)
+// read; the scalar code around them is still checked.) Each scan is inlined
+// into the variant that instantiates it (find_unquoted_avx2() and so on),
+// which is the name valgrind's suppressions give (tests/valgrind.supp).
 #ifndef TEXTSCAN_SCAN_SIMD_H_
 #define TEXTSCAN_SCAN_SIMD_H_
 
@@ -120,7 +122,7 @@ struct Window {
 };
 
 template <class V>
-TEXTSCAN_UNCHECKED_READS const char *find_either(const char *p, char a, char b) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_either(const char *p, char a, char b) {
   using reg = typename V::reg;
   const reg va = V::splat(a), vb = V::splat(b), nul = V::zero();
   const Start s = first_window(p);
@@ -138,7 +140,7 @@ TEXTSCAN_UNCHECKED_READS const char *find_either(const char *p, char a, char b) 
 }
 
 template <class V>
-TEXTSCAN_UNCHECKED_READS std::size_t count_to_end(const char *p, char c) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline std::size_t count_to_end(const char *p, char c) {
   using reg = typename V::reg;
   const reg vc = V::splat(c), nul = V::zero();
   const Start s = first_window(p);
@@ -242,7 +244,7 @@ TEXTSCAN_UNCHECKED_READS inline bool cuts_in(const Window<V> &w, typename V::reg
 }
 
 template <class V>
-TEXTSCAN_UNCHECKED_READS const char *find_unquoted(const char *p, char delim) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted(const char *p, char delim) {
   const typename V::reg vd = V::splat(delim);
   std::uint64_t inside_before = 0;
   // The first window, and the aligned block after it where that block
