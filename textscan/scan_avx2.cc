@@ -60,17 +60,21 @@ struct Avx2 {
 
 }  // namespace
 
-const char *find_either_avx2(const char *p, char a, char b) noexcept {
+TEXTSCAN_UNCHECKED_READS const char *find_either_avx2(const char *p, char a, char b) noexcept {
   return find_either<Avx2>(p, a, b);
 }
 
-std::size_t count_to_end_avx2(const char *p, char c) noexcept { return count_to_end<Avx2>(p, c); }
+TEXTSCAN_UNCHECKED_READS std::size_t count_to_end_avx2(const char *p, char c) noexcept {
+  return count_to_end<Avx2>(p, c);
+}
 
-const char *find_unquoted_avx2(const char *p, char delim) noexcept {
+TEXTSCAN_UNCHECKED_READS const char *find_unquoted_avx2(const char *p, char delim) noexcept {
   return find_unquoted<Avx2>(p, delim);
 }
 
-char *decode_form_avx2(char *text) noexcept { return decode_form_compacting<Avx2>(text); }
+TEXTSCAN_UNCHECKED_READS char *decode_form_avx2(char *text) noexcept {
+  return decode_form_compacting<Avx2>(text);
+}
 
 }  // namespace textscan_detail
 #endif

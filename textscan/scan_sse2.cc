@@ -54,17 +54,21 @@ struct Sse2 {
 
 }  // namespace
 
-const char *find_either_sse2(const char *p, char a, char b) noexcept {
+TEXTSCAN_UNCHECKED_READS const char *find_either_sse2(const char *p, char a, char b) noexcept {
   return find_either<Sse2>(p, a, b);
 }
 
-std::size_t count_to_end_sse2(const char *p, char c) noexcept { return count_to_end<Sse2>(p, c); }
+TEXTSCAN_UNCHECKED_READS std::size_t count_to_end_sse2(const char *p, char c) noexcept {
+  return count_to_end<Sse2>(p, c);
+}
 
-const char *find_unquoted_sse2(const char *p, char delim) noexcept {
+TEXTSCAN_UNCHECKED_READS const char *find_unquoted_sse2(const char *p, char delim) noexcept {
   return find_unquoted<Sse2>(p, delim);
 }
 
-char *decode_form_sse2(char *text) noexcept { return decode_form_copying<Sse2>(text); }
+TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
+  return decode_form_copying<Sse2>(text);
+}
 
 }  // namespace textscan_detail
 #endif
