@@ -78,6 +78,8 @@ TEXTSCAN_UNCHECKED_READS inline const char *end_before_next_page(const char *r) 
   return nuls != 0 ? r + lowest(nuls) : nullptr;
 }
 
+// The 16-byte registers of SSE2, which the x86 decoders step through.
+#ifdef TEXTSCAN_SSE2
 TEXTSCAN_UNCHECKED_READS inline __m128i load16(const char *p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
@@ -98,6 +100,7 @@ TEXTSCAN_UNCHECKED_READS inline __m128i select16(__m128i mask, __m128i a, __m128
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 #endif
 }
+#endif
 
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline typename V::reg with_spaces(typename V::reg x) {

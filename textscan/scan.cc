@@ -90,6 +90,14 @@ struct Sse2Scans {
   static constexpr auto decode_form = decode_form_sse2;
 };
 #endif
+#ifdef TEXTSCAN_NEON
+struct NeonScans {
+  static constexpr auto find_either = find_either_neon;
+  static constexpr auto count_to_end = count_to_end_neon;
+  static constexpr auto find_unquoted = find_unquoted_neon;
+  static constexpr auto decode_form = decode_form_neon;
+};
+#endif
 #ifdef TEXTSCAN_AVX2
 struct Avx2Scans {
   static constexpr auto find_either = find_either_avx2;
@@ -100,13 +108,15 @@ struct Avx2Scans {
 #endif
 
 // The variants that every processor this build targets runs.
-#ifdef TEXTSCAN_SSE2
+#if defined(TEXTSCAN_SSE2)
 using EveryCpuScans = Sse2Scans;
+#elif defined(TEXTSCAN_NEON)
+using EveryCpuScans = NeonScans;
 #else
 using EveryCpuScans = PlainScans;
 #endif
 
-#if defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_NO_IFUNC)
+#if defined(TEXTSCAN_AVX2) && defined(TEXTSCAN_IFUNC) && !defined(TEXTSCAN_NO_IFUNC)
 // The resolvers, which the ifunc attributes name by their symbols, hence
 // C linkage; clang wants them with external linkage too, so they are
 // hidden instead of static.
@@ -132,6 +142,31 @@ std::size_t count_to_end(const char *p, char c) noexcept
 const char *find_unquoted(const char *p, char delim) noexcept
     __attribute__((ifunc("textscan_resolve_find_unquoted")));
 char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
+
+#elif defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_IFUNC)
+
+// No ifunc (Windows): each call reads the processor description, which
+// the compiler's runtime filled in before the program started, and picks
+// by it. Reading it costs a load and a test, which the branch predictor
+// answers after the first call; keeping the choice in a variable of our
+// own would cost as much and be state to get right across threads.
+template <class Scan>
+TEXTSCAN_ALWAYS_INLINE inline Scan pick(Scan avx2, Scan every_cpu) {
+  return cpu_described_avx2() ? avx2 : every_cpu;
+}
+
+const char *find_either(const char *p, char a, char b) noexcept {
+  return pick(Avx2Scans::find_either, EveryCpuScans::find_either)(p, a, b);
+}
+std::size_t count_to_end(const char *p, char c) noexcept {
+  return pick(Avx2Scans::count_to_end, EveryCpuScans::count_to_end)(p, c);
+}
+const char *find_unquoted(const char *p, char delim) noexcept {
+  return pick(Avx2Scans::find_unquoted, EveryCpuScans::find_unquoted)(p, delim);
+}
+char *decode_form(char *text) noexcept {
+  return pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
+}
 
 #else
 

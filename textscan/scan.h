@@ -1,19 +1,28 @@
 // The scans the routines share. Each comes as a plain byte loop, which every
 // platform can use, and where the compiler allows as vector scans over
-// SSE2 (scan_sse2.cc) and AVX2 (scan_avx2.cc), written once in scan_simd.h
-// and decode_simd.h.
+// SSE2 (scan_sse2.cc), AVX2 (scan_avx2.cc) and NEON (scan_neon.cc), written
+// once in scan_simd.h and decode_simd.h.
 //
 // How a variant is chosen. The plain name of each scan (find_either(),
 // count_to_end(), find_unquoted(), decode_form()) is the one the routines
-// call. On x86
-// with glibc it is an ifunc: its resolver in scan.cc runs once, while the
-// library is loaded, reads the processor's features from the compiler's
-// runtime (__builtin_cpu_supports) and binds the name to the AVX2 variant
-// or to the SSE2 one. Elsewhere the name is a plain function that calls
-// the SSE2 variant where the compiler targets SSE2 and the byte loop
-// otherwise (TEXTSCAN_PORTABLE forces the byte loops). Every name is
-// hidden: the shared library exports the six routines and nothing else,
-// and its own calls go straight to the scans.
+// call.
+// - On x86 with glibc it is an ifunc: its resolver in scan.cc runs once,
+//   while the library is loaded, reads the processor's features from the
+//   compiler's runtime (__builtin_cpu_supports) and binds the name to the
+//   AVX2 variant or to the SSE2 one.
+// - On x86 without ifuncs (Windows) the name is a plain function that asks
+//   at each call, with one load and one test, whether the processor
+//   description that the compiler's runtime filled in before the program
+//   started holds AVX2, and calls the AVX2 or the SSE2 variant. The choice
+//   lives in that description, so the library keeps no state of its own.
+// - Elsewhere the name is a plain function that calls the variant every
+//   processor of the build runs: SSE2 where the compiler targets it (every
+//   x86-64 build, and 32-bit x86 builds, for which the build asks for it),
+//   NEON on arm64, where every processor has it, and the byte loop
+//   otherwise.
+// TEXTSCAN_PORTABLE forces the byte loops. Every name is hidden: the shared
+// library exports the six routines and nothing else, and its own calls go
+// straight to the scans.
 //
 // The vector variants read whole vectors around the text, which the
 // sanitizers that check every load would report (scan_simd.h says why the
@@ -33,6 +42,11 @@
 #if !defined(TEXTSCAN_PORTABLE) && defined(__SSE2__) && defined(__GNUC__)
 #define TEXTSCAN_SSE2 1
 #include <emmintrin.h>
+#endif
+
+#if !defined(TEXTSCAN_PORTABLE) && defined(__aarch64__) && defined(__ARM_NEON) && defined(__GNUC__)
+#define TEXTSCAN_NEON 1
+#include <arm_neon.h>
 #endif
 
 #if defined(__has_feature)
@@ -105,14 +119,31 @@ std::size_t count_to_end_sse2(const char *p, char c) noexcept;
 const char *find_unquoted_sse2(const char *p, char delim) noexcept;
 char *decode_form_sse2(char *text) noexcept;
 #endif
+#ifdef TEXTSCAN_NEON
+const char *find_either_neon(const char *p, char a, char b) noexcept;
+std::size_t count_to_end_neon(const char *p, char c) noexcept;
+const char *find_unquoted_neon(const char *p, char delim) noexcept;
+char *decode_form_neon(char *text) noexcept;
+#endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;
 std::size_t count_to_end_avx2(const char *p, char c) noexcept;
 const char *find_unquoted_avx2(const char *p, char delim) noexcept;
 char *decode_form_avx2(char *text) noexcept;
 // Whether this processor runs the AVX2 variants: AVX2 and the other
-// instructions scan_avx2.cc is built for.
+// instructions scan_avx2.cc is built for. It has the compiler's runtime
+// describe the processor first, as an ifunc resolver must, which runs
+// before that runtime's constructor has done so.
 bool cpu_runs_avx2() noexcept;
+
+// The same answer from the description as it stands, which the runtime's
+// constructor fills in before the program's own constructors run: one load
+// and one test, for a choice at each call. Before that (as in an ifunc
+// resolver) it says no, and the SSE2 variants run.
+static inline bool cpu_described_avx2() noexcept {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+}
 #endif
 
 // The byte that the characters `high` and `low` of an escape denote as
@@ -151,13 +182,16 @@ static inline const char *find_or_end(const char *p, char c) noexcept {
 #endif
 }
 
+// The smallest page of any system the vector scans run on (x86 and arm64):
+// a load that stays within one such page stays within one page of any
+// size that the system uses.
+constexpr std::uintptr_t kPage = 4096;
+
 // A look at the 16 characters at `p` with one load, for tokens that end
 // soon: the first of them that is `c` or NUL, or nullptr when none is or
 // when the 16 bytes reach into the next page, which the text may not
 // touch. The bytes behind the NUL that the load reads decide nothing.
 #ifdef TEXTSCAN_SSE2
-constexpr std::uintptr_t kPage = 4096;  // the smallest page of any x86 system
-
 // Internal linkage, as for everything that scan_avx2.cc sees inline: no
 // copy built for AVX2 can stand in for another file's.
 TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *p,
@@ -168,6 +202,18 @@ TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *
                                    _mm_cmpeq_epi8(x, _mm_setzero_si128()));
   const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
   return bits != 0 ? p + static_cast<unsigned>(__builtin_ctz(bits)) : nullptr;
+}
+#elif defined(TEXTSCAN_NEON)
+TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *p,
+                                                                    char c) noexcept {
+  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - 16) return nullptr;
+  const uint8x16_t x = vld1q_u8(reinterpret_cast<const std::uint8_t *>(p));
+  const uint8x16_t hit = vorrq_u8(vceqq_u8(x, vdupq_n_u8(static_cast<std::uint8_t>(c))), vceqzq_u8(x));
+  // NEON has no byte mask: narrowing each 16-bit lane shifted by 4 leaves
+  // four bits for each byte, in order.
+  const std::uint64_t nibbles =
+      vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hit), 4)), 0);
+  return nibbles != 0 ? p + static_cast<unsigned>(__builtin_ctzll(nibbles)) / 4 : nullptr;
 }
 #else
 static inline const char *find_or_end_near(const char *, char) noexcept { return nullptr; }

@@ -1,0 +1,72 @@
+// The vector scans on NEON, which every arm64 processor has.
+#include "scan.h"
+
+#ifdef TEXTSCAN_NEON
+#include "decode_simd.h"
+#include "scan_simd.h"
+
+namespace textscan_detail {
+namespace {
+
+struct Neon {
+  using reg = uint8x16_t;
+  static constexpr std::size_t kWidth = 16;
+  TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t *>(p));
+  }
+  TEXTSCAN_UNCHECKED_READS static void store(char *p, reg x) {
+    vst1q_u8(reinterpret_cast<std::uint8_t *>(p), x);
+  }
+  // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
+  TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) { return vbslq_u8(mask, a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg zero() { return vdupq_n_u8(0); }
+  TEXTSCAN_UNCHECKED_READS static reg splat(char c) {
+    return vdupq_n_u8(static_cast<std::uint8_t>(c));
+  }
+  TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return vceqq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg or_(reg a, reg b) { return vorrq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg xor_(reg a, reg b) { return veorq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg min(reg a, reg b) { return vminq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return vsubq_u8(a, b); }
+  // NEON has no byte mask instruction. Each byte of a comparison, all ones
+  // or zero, keeps the one bit of its place in its half, and the bytes of
+  // each half are added up: three pairwise additions leave the low half's
+  // sum in byte 0 and the high half's in byte 1.
+  TEXTSCAN_UNCHECKED_READS static std::uint32_t bits(reg a) {
+    const reg place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    reg sums = vandq_u8(a, place);
+    sums = vpaddq_u8(sums, sums);
+    sums = vpaddq_u8(sums, sums);
+    sums = vpaddq_u8(sums, sums);
+    return vgetq_lane_u16(vreinterpretq_u16_u8(sums), 0);
+  }
+  // The sum of the 16 bytes, taken as unsigned.
+  TEXTSCAN_UNCHECKED_READS static std::size_t sum(reg a) { return vaddlvq_u8(a); }
+  TEXTSCAN_UNCHECKED_READS static std::size_t popcount(std::uint64_t m) {
+    return vaddv_u8(vcnt_u8(vcreate_u8(m)));
+  }
+  // Bit i of the result is the XOR of bits 0 to i of `m`. The carry-less
+  // multiply (PMULL) belongs to the cryptographic extension, which not every
+  // arm64 processor has: shifts.
+  TEXTSCAN_UNCHECKED_READS static std::uint64_t prefix_xor(std::uint64_t m) {
+    for (unsigned shift = 1; shift < 64; shift *= 2) m ^= m << shift;
+    return m;
+  }
+};
+
+}  // namespace
+
+const char *find_either_neon(const char *p, char a, char b) noexcept {
+  return find_either<Neon>(p, a, b);
+}
+
+std::size_t count_to_end_neon(const char *p, char c) noexcept { return count_to_end<Neon>(p, c); }
+
+const char *find_unquoted_neon(const char *p, char delim) noexcept {
+  return find_unquoted<Neon>(p, delim);
+}
+
+char *decode_form_neon(char *text) noexcept { return decode_form_copying<Neon>(text); }
+
+}  // namespace textscan_detail
+#endif
