@@ -171,10 +171,14 @@ TEXTSCAN_UNCHECKED_READS static inline char plus_to_space(char ch) noexcept {
 }
 
 // The first character at or after `p` that is `c` or the terminating NUL:
-// one search, so the C library's scan does it.
+// one search, so the C library's scan does it where it has one. Where it
+// has no strchrnul() but the build has a vector scan (Windows, whose C
+// library searches a byte at a time), the vector scan does it.
 static inline const char *find_or_end(const char *p, char c) noexcept {
-#ifdef TEXTSCAN_HAVE_STRCHRNUL
+#if defined(TEXTSCAN_HAVE_STRCHRNUL)
   return strchrnul(p, c);
+#elif defined(TEXTSCAN_SSE2) || defined(TEXTSCAN_NEON)
+  return find_either(p, c, c);
 #else
   // strchr() finds the terminating NUL itself when `c` is '\0'.
   const char *found = std::strchr(p, c);

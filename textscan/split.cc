@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include <textscan/textscan.h>
 
 #include "scan.h"
@@ -17,17 +15,16 @@ char *cut(char *p) {
 }  // namespace
 
 char *split_at(char *text, char delim) TEXTSCAN_NOEXCEPT {
-  // strchr() would find the terminating NUL itself; '\0' never cuts. One
-  // search: the C library's scan is the fastest at every length.
+  // '\0' never cuts. One search, to the delimiter or the NUL.
   if (text == nullptr || delim == '\0') return nullptr;
-  return cut(std::strchr(text, delim));
+  return cut(const_cast<char *>(textscan_detail::find_or_end(text, delim)));
 }
 
 char *split_at_unquoted(char *text, char delim) TEXTSCAN_NOEXCEPT {
   if (text == nullptr || delim == '\0') return nullptr;
   // The delimiter test comes first, so with '"' the first quote cuts and
   // no section is ever opened.
-  if (delim == '"') return cut(std::strchr(text, delim));
+  if (delim == '"') return cut(const_cast<char *>(textscan_detail::find_or_end(text, delim)));
   // At the NUL there is no cut, also where it ends a section never closed.
   return cut(const_cast<char *>(textscan_detail::find_unquoted(text, delim)));
 }
