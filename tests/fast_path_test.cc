@@ -1,5 +1,5 @@
 // Each variant of the library's internal scans and of its form decoder
-// (byte loop, SSE2, AVX2, and the one the library picks) against the byte
+// (byte loop, SSE2, AVX2, NEON, and the one the library picks) against the byte
 // loop or the reference model, at every start offset in a 64-byte block and
 // every length up to a few blocks, with needles planted in front of the
 // text and behind its NUL, and with the NUL as the last byte before an
@@ -52,6 +52,9 @@ std::vector<FindVariant> find_variants() {
 #ifdef TEXTSCAN_AVX2
   v.push_back(
       {"avx2", d::find_either_avx2, d::count_to_end_avx2, d::find_unquoted_avx2, runs_avx2});
+#endif
+#ifdef TEXTSCAN_NEON
+  v.push_back({"neon", d::find_either_neon, d::count_to_end_neon, d::find_unquoted_neon, always});
 #endif
   return v;
 }
@@ -221,6 +224,9 @@ std::vector<DecodeVariant> decode_variants() {
 #ifdef TEXTSCAN_AVX2
   v.push_back({"avx2", d::decode_form_avx2, runs_avx2});
 #endif
+#ifdef TEXTSCAN_NEON
+  v.push_back({"neon", d::decode_form_neon, always});
+#endif
   return v;
 }
 
@@ -377,5 +383,17 @@ TEST_P(Decode, CrossesAPageBoundaryAtEveryPlace) {
 
 INSTANTIATE_TEST_SUITE_P(FastPath, Decode, ::testing::ValuesIn(decode_variants()),
                          variant_name<DecodeVariant>);
+
+#ifdef TEXTSCAN_AVX2
+// Where no ifunc binds the scans (Windows), each call picks its variant
+// from the processor description that the compiler's runtime fills in
+// before main. It must be filled in by then: read as it stands (before
+// anything here has the runtime fill it in), it says what a fresh look
+// says.
+TEST(FastPath, ProcessorIsDescribedBeforeMain) {
+  const bool described = textscan_detail::cpu_described_avx2();
+  EXPECT_EQ(described, textscan_detail::cpu_runs_avx2());
+}
+#endif
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #if defined(_WIN32) && defined(__GNUC__)
 #include <windows.h>
+// After windows.h, which it needs.
 #include <tlhelp32.h>
 
 namespace {

@@ -212,7 +212,8 @@ TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *
                                                                     char c) noexcept {
   if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - 16) return nullptr;
   const uint8x16_t x = vld1q_u8(reinterpret_cast<const std::uint8_t *>(p));
-  const uint8x16_t hit = vorrq_u8(vceqq_u8(x, vdupq_n_u8(static_cast<std::uint8_t>(c))), vceqzq_u8(x));
+  const uint8x16_t hit =
+      vorrq_u8(vceqq_u8(x, vdupq_n_u8(static_cast<std::uint8_t>(c))), vceqzq_u8(x));
   // NEON has no byte mask: narrowing each 16-bit lane shifted by 4 leaves
   // four bits for each byte, in order.
   const std::uint64_t nibbles =

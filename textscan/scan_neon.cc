@@ -18,7 +18,9 @@ struct Neon {
     vst1q_u8(reinterpret_cast<std::uint8_t *>(p), x);
   }
   // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
-  TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) { return vbslq_u8(mask, a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
+    return vbslq_u8(mask, a, b);
+  }
   TEXTSCAN_UNCHECKED_READS static reg zero() { return vdupq_n_u8(0); }
   TEXTSCAN_UNCHECKED_READS static reg splat(char c) {
     return vdupq_n_u8(static_cast<std::uint8_t>(c));
