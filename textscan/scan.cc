@@ -147,9 +147,8 @@ char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_de
 
 // No ifunc (Windows): each call reads the processor description, which
 // the compiler's runtime filled in before the program started, and picks
-// by it. Reading it costs a load and a test, which the branch predictor
-// answers after the first call; keeping the choice in a variable of our
-// own would cost as much and be state to get right across threads.
+// by it. That costs a load and a test; a variable of the library's own
+// holding the choice would cost the same load, and be state of its own.
 template <class Scan>
 TEXTSCAN_ALWAYS_INLINE inline Scan pick(Scan avx2, Scan every_cpu) {
   return cpu_described_avx2() ? avx2 : every_cpu;
