@@ -58,17 +58,21 @@ struct Neon {
 
 }  // namespace
 
-const char *find_either_neon(const char *p, char a, char b) noexcept {
+TEXTSCAN_UNCHECKED_READS const char *find_either_neon(const char *p, char a, char b) noexcept {
   return find_either<Neon>(p, a, b);
 }
 
-std::size_t count_to_end_neon(const char *p, char c) noexcept { return count_to_end<Neon>(p, c); }
+TEXTSCAN_UNCHECKED_READS std::size_t count_to_end_neon(const char *p, char c) noexcept {
+  return count_to_end<Neon>(p, c);
+}
 
-const char *find_unquoted_neon(const char *p, char delim) noexcept {
+TEXTSCAN_UNCHECKED_READS const char *find_unquoted_neon(const char *p, char delim) noexcept {
   return find_unquoted<Neon>(p, delim);
 }
 
-char *decode_form_neon(char *text) noexcept { return decode_form_copying<Neon>(text); }
+TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
+  return decode_form_copying<Neon>(text);
+}
 
 }  // namespace textscan_detail
 #endif
