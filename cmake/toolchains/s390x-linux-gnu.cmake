@@ -1,23 +1,7 @@
-# Cross build for big-endian IBM Z (s390x) Linux with Debian's cross compilers
-# (g++-s390x-linux-gnu). CTest runs the programs under qemu's user-mode
-# emulator (qemu-user), with the cross C library as the root it loads
-# them from.
+# Cross build for big-endian IBM Z (s390x) Linux with Debian's cross
+# compilers (g++-s390x-linux-gnu); CTest runs the programs under qemu-s390x.
 #
 #   cmake -S . -B build-s390x --toolchain cmake/toolchains/s390x-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-
 set(TEXTSCAN_CROSS_TRIPLE s390x-linux-gnu)
-set(CMAKE_C_COMPILER ${TEXTSCAN_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${TEXTSCAN_CROSS_TRIPLE}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TEXTSCAN_CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(TEXTSCAN_QEMU qemu-s390x)
-if(TEXTSCAN_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXTSCAN_QEMU} -L /usr/${TEXTSCAN_CROSS_TRIPLE})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

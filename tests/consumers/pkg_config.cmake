@@ -15,18 +15,11 @@ if(NOT status STREQUAL "0")
   message(FATAL_ERROR "pkg-config failed (${status}): ${err}")
 endif()
 message(STATUS "pkg-config --cflags --libs textscan: ${flags}")
-separate_arguments(flags UNIX_COMMAND "${flags}")
-separate_arguments(build_flags UNIX_COMMAND "${CFLAGS} ${LDFLAGS}")
+include(${CMAKE_CURRENT_LIST_DIR}/c_program.cmake)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(program "${WORK_DIR}/query_c")
-execute_process(
-  COMMAND "${CC}" ${build_flags} -std=c99 -Wall -Wextra -Wpedantic -Werror
-    "${CMAKE_CURRENT_LIST_DIR}/query.c" ${flags} -o "${program}"
-  RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "compiling against pkg-config's flags failed")
-endif()
+textscan_build_c(query.c "${program}" "${flags}")
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${LIB_DIR}" "${program}"
@@ -45,13 +38,7 @@ if(NOT status STREQUAL "0")
   message(FATAL_ERROR "pkg-config --modversion textscan failed")
 endif()
 set(program "${WORK_DIR}/version")
-execute_process(
-  COMMAND "${CC}" ${build_flags} -std=c99 -Wall -Wextra -Wpedantic -Werror
-    "${CMAKE_CURRENT_LIST_DIR}/version.c" ${flags} -o "${program}"
-  RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "compiling version.c against pkg-config's flags failed")
-endif()
+textscan_build_c(version.c "${program}" "${flags}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${LIB_DIR}" "${program}"
   OUTPUT_VARIABLE out RESULT_VARIABLE status)

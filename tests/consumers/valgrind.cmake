@@ -20,18 +20,11 @@ list(GET answers 1 suppressions)
 if(NOT EXISTS "${suppressions}")
   message(FATAL_ERROR "textscan.pc names ${suppressions}, which is not installed")
 endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
-separate_arguments(build_flags UNIX_COMMAND "${CFLAGS} ${LDFLAGS}")
+include(${CMAKE_CURRENT_LIST_DIR}/c_program.cmake)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(program "${WORK_DIR}/heap_texts")
-execute_process(
-  COMMAND "${CC}" ${build_flags} -std=c99 -g -Wall -Wextra -Wpedantic -Werror
-    "${CMAKE_CURRENT_LIST_DIR}/heap_texts.c" ${flags} -o "${program}"
-  RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "compiling heap_texts.c against pkg-config's flags failed")
-endif()
+textscan_build_c(heap_texts.c "${program}" "${flags}" -g)
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "LD_LIBRARY_PATH=${LIB_DIR}"
