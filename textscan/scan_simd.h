@@ -228,19 +228,43 @@ TEXTSCAN_UNCHECKED_READS inline const char *unquoted_in(const char *window, unsi
   return nullptr;
 }
 
-// Whether the block loaded into `w`, which holds no NUL, holds a delimiter
-// outside the sections, made without a branch; `inside_before` is then set
-// to how the block ends.
+TEXTSCAN_UNCHECKED_READS inline bool last_of_page(const char *block) {
+  return (reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) == kPage - kBlock;
+}
+
+// The smallest byte at each position over the lanes of a window: 0 where
+// a lane holds a NUL.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline bool cuts_in(const Window<V> &w, typename V::reg delim,
-                                             std::uint64_t &inside_before) {
-  const std::uint64_t quoted = V::prefix_xor(w.equal(V::splat('"')));
-  const bool cut = (w.equal(delim) & ~(quoted ^ inside_before)) != 0;
-  // How the block ends, as the block's own sections flip the state it
-  // starts in: the carry from block to block waits for one XOR, not for
-  // the prefix XOR.
-  inside_before ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(quoted) >> 63);
-  return cut;
+TEXTSCAN_UNCHECKED_READS inline typename V::reg lowest_bytes(const Window<V> &w) {
+  typename V::reg m = w.lane[0];
+  for (std::size_t i = 1; i < Window<V>::kLanes; ++i) m = V::min(m, w.lane[i]);
+  return m;
+}
+
+// The quotes and the delimiters of a block, and the prefix XOR of its
+// quotes: bit i set where byte i stands inside a section that the block
+// opens, or after one it closes when it starts inside one.
+struct Marks {
+  std::uint64_t quotes, delims, quoted;
+};
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Marks marks(const Window<V> &w, typename V::reg quote,
+                                            typename V::reg delim) {
+  const std::uint64_t quotes = w.equal(quote);
+  return {quotes, w.equal(delim), V::prefix_xor(quotes)};
+}
+
+// The first delimiter outside the sections in a block that holds no NUL,
+// or nullptr; `inside_before` is then set to how the block ends, which its
+// own sections flip from how it starts: the carry from block to block
+// waits for one XOR, not for the prefix XOR.
+TEXTSCAN_UNCHECKED_READS inline const char *cut_in(const char *block, const Marks &m,
+                                                   std::uint64_t &inside_before) {
+  const std::uint64_t cuts = m.delims & ~(m.quoted ^ inside_before);
+  if (cuts != 0) return block + lowest(cuts);
+  inside_before ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(m.quoted) >> 63);
+  return nullptr;
 }
 
 template <class V>
@@ -268,42 +292,39 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
     s = next_window(s.window);
   }
   const typename V::reg quote = V::splat('"'), nul = V::zero();
-  // Four blocks one by one, which is where a short text ends; the rest in
-  // pairs of blocks, the last block of a page alone, so that no pair
-  // reaches into a page the text may not touch.
+  // Four blocks one by one, which is where a short text ends.
   const char *block = s.window;
   for (int i = 0; i < 4; ++i, block += kBlock) {
     if (!Window<V>(block).holds_either(quote, inside_before == 0 ? vd : quote)) continue;
     if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
   }
-  for (;; block += 2 * kBlock) {
-    if ((reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) == kPage - kBlock) {
-      if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
-      block -= kBlock;
-      continue;
+  for (;;) {
+    // Pairs of blocks that hold nothing the scan could stop at, nor a
+    // quote that changes where it stands, are passed over with one test
+    // each: outside a section that is a quote, a delimiter or a NUL,
+    // inside one a quote or a NUL. The last block of a page is tested
+    // alone, so that no pair reaches into a page the text may not touch.
+    for (;;) {
+      const typename V::reg other = inside_before == 0 ? vd : quote;
+      if (last_of_page(block)) {
+        if (Window<V>(block).holds_either(quote, other)) break;
+        block += kBlock;
+        continue;
+      }
+      const Window<V> a(block), b(block + kBlock);
+      if (V::bits(V::eq(V::min(a.least(quote, other), b.least(quote, other)), nul)) != 0) break;
+      block += 2 * kBlock;
     }
-    const Window<V> a(block), b(block + kBlock);
-    // A pair that holds nothing the scan could stop at, nor a quote that
-    // changes where it stands, is passed over with one test: outside a
-    // section that is a quote, a delimiter or a NUL, inside one a quote or
-    // a NUL.
-    const typename V::reg other = inside_before == 0 ? vd : quote;
-    if (V::bits(V::eq(V::min(a.least(quote, other), b.least(quote, other)), nul)) == 0) continue;
-    // The text ends in the pair, or the pair's quotes and delimiters decide.
-    if (V::bits(V::eq(V::min(a.least(nul, nul), b.least(nul, nul)), nul)) != 0) {
-      if (const char *found = unquoted_in<V>(block, 0, vd, inside_before)) return found;
-      return unquoted_in<V>(block + kBlock, 0, vd, inside_before);
-    }
-    // Both blocks are looked at whole, with no branch on what they hold,
-    // as where quotes and delimiters alternate nothing could predict it;
-    // only the block that holds the cut is looked at again.
-    const std::uint64_t at_a = inside_before;
-    const bool cut_in_a = cuts_in(a, vd, inside_before);
-    const std::uint64_t at_b = inside_before;
-    const bool cut_in_b = cuts_in(b, vd, inside_before);
-    if (cut_in_a | cut_in_b) {
-      std::uint64_t inside = cut_in_a ? at_a : at_b;
-      return unquoted_in<V>(cut_in_a ? block : block + kBlock, 0, vd, inside);
+    // Then block by block through the masks, with no branch on what a
+    // block holds, as where quotes and delimiters alternate nothing could
+    // predict it, until a block holds neither a quote nor a delimiter.
+    for (;;) {
+      const Window<V> w(block);
+      if (w.holds_either(nul, nul)) return unquoted_in<V>(block, 0, vd, inside_before);
+      const Marks m = marks(w, quote, vd);
+      if (const char *found = cut_in(block, m, inside_before)) return found;
+      block += kBlock;
+      if ((m.quotes | m.delims) == 0) break;
     }
   }
 }
