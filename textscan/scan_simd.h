@@ -232,18 +232,9 @@ TEXTSCAN_UNCHECKED_READS inline bool last_of_page(const char *block) {
   return (reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) == kPage - kBlock;
 }
 
-// The smallest byte at each position over the lanes of a window: 0 where
-// a lane holds a NUL.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline typename V::reg lowest_bytes(const Window<V> &w) {
-  typename V::reg m = w.lane[0];
-  for (std::size_t i = 1; i < Window<V>::kLanes; ++i) m = V::min(m, w.lane[i]);
-  return m;
-}
-
 // The quotes and the delimiters of a block, and the prefix XOR of its
-// quotes: bit i set where byte i stands inside a section that the block
-// opens, or after one it closes when it starts inside one.
+// quotes: bit i set where an odd number of the block's quotes stand at or
+// in front of byte i.
 struct Marks {
   std::uint64_t quotes, delims, quoted;
 };
