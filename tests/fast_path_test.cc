@@ -96,13 +96,15 @@ TEST_P(Scan, AgreesAtEveryOffsetAndLength) {
   const FindVariant &v = GetParam();
   std::mt19937 rng(5);
   // A 64-byte aligned region: the text starts at `offset` in it, behind
-  // needles, and is followed by its NUL and more needles.
+  // needles, and is followed by its NUL and more needles: delimiters and
+  // quotes in turn, so that bytes behind a NUL that ends an unclosed
+  // section would close it and cut.
   std::vector<char> region(64 + 64 + kMaxSweepLength + 1 + 128);
   char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
   for (std::size_t offset = 0; offset < 64; ++offset) {
     for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
       const std::string text = random_text(rng, length);
-      std::memset(region.data(), 'a', region.size());
+      for (std::size_t i = 0; i < region.size(); ++i) region[i] = i % 2 != 0 ? '"' : 'a';
       char *p = base + offset;
       std::memcpy(p, text.c_str(), length + 1);
       const char *expected = textscan_detail::find_either_plain(p, 'a', 'b');

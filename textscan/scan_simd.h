@@ -261,14 +261,33 @@ TEXTSCAN_UNCHECKED_READS inline const char *cut_in(const char *block, const Mark
 template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted(const char *p, char delim) {
   const typename V::reg vd = V::splat(delim);
+  // A field that ends in the first register, as most do, is answered from
+  // it alone, where that register lies in the page of `p`.
+  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - V::kWidth) {
+    const typename V::reg x = V::load(p);
+    const std::uint64_t stops = V::bits(V::or_(V::eq(x, vd), V::eq(x, V::zero())));
+    const std::uint64_t first_stop = stops & (0 - stops);
+    if (first_stop != 0) {
+      // Most fields end at their first stop: an even number of quotes in
+      // front of it puts it outside the sections, a test that waits for
+      // no prefix XOR.
+      const std::uint64_t quotes = V::bits(V::eq(x, V::splat('"')));
+      if (V::popcount(quotes & (first_stop - 1)) % 2 == 0) return p + lowest(stops);
+      // Otherwise a delimiter behind a section, as in "1,5",2, or a NUL.
+      // The bits behind the first NUL are not the text's, but each bit of
+      // a prefix XOR depends only on those in front of it, so none of
+      // them comes before the NUL's.
+      const std::uint64_t ends =
+          (stops & ~V::prefix_xor(quotes)) | V::bits(V::eq(x, V::zero()));
+      if (ends != 0) return p + lowest(ends);
+    }
+  }
   std::uint64_t inside_before = 0;
   // The first window, and the aligned block after it where that block
   // overlaps it, leave the bytes already looked at out.
   Start s = first_window(p);
   {
-    // A field that ends at its first stop, as most do: an even number of
-    // quotes in front of that stop puts it outside the sections. The test
-    // is a branch on a popcount, so the result waits for no prefix XOR.
+    // The same test on the first window.
     const Window<V> w(s.window);
     const std::uint64_t stops = w.equal_either(vd, V::zero()) >> s.skip;
     const std::uint64_t quotes = w.equal(V::splat('"')) >> s.skip;
