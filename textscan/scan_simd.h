@@ -143,28 +143,25 @@ template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline std::size_t count_to_end(const char *p, char c) {
   using reg = typename V::reg;
   const reg vc = V::splat(c), nul = V::zero();
-  const Start s = first_window(p);
-  // A text that ends in the first register is counted from it alone.
-  if (s.skip == 0) {
-    const reg first = V::load(p);
-    const std::uint64_t nuls = V::bits(V::eq(first, nul));
-    if (nuls != 0) return V::popcount(through(V::bits(V::eq(first, vc)), lowest(nuls)));
-  }
   std::size_t n = 0;
-  // The first window, and the aligned block after it where that block
-  // overlaps it, count through bit masks.
-  const Window<V> head(s.window);
-  std::uint64_t nuls = head.equal(nul) >> s.skip;
-  std::uint64_t hits = head.equal(vc) >> s.skip;
-  const char *block = s.window;
-  if (nuls == 0 && block == p && offset_in_block(p) != 0) {
+  // A short text is counted register by register from its first
+  // character, while the registers lie in its page: a text that ends
+  // within 96 bytes takes no look at any byte twice.
+#pragma GCC unroll 8
+  for (int i = 0; i < 96 / static_cast<int>(V::kWidth); ++i, p += V::kWidth) {
+    if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - V::kWidth) break;
+    const reg x = V::load(p);
+    const std::uint64_t nuls = V::bits(V::eq(x, nul));
+    const std::uint64_t hits = V::bits(V::eq(x, vc));
+    if (nuls != 0) return n + V::popcount(through(hits, lowest(nuls)));
     n += V::popcount(hits);
-    const Start t = next_window(p);
-    const Window<V> w(t.window);
-    nuls = w.equal(nul) >> t.skip;
-    hits = w.equal(vc) >> t.skip;
-    block = t.window;
   }
+  // Then aligned blocks, from the one that holds `p`, with the bytes in
+  // front of `p` shifted out of its masks.
+  const char *block = block_of(p);
+  const Window<V> head(block);
+  std::uint64_t nuls = head.equal(nul) >> offset_in_block(p);
+  std::uint64_t hits = head.equal(vc) >> offset_in_block(p);
   while (nuls == 0) {
     n += V::popcount(hits);
     hits = 0;
