@@ -125,13 +125,26 @@ template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_either(const char *p, char a, char b) {
   using reg = typename V::reg;
   const reg va = V::splat(a), vb = V::splat(b), nul = V::zero();
-  const Start s = first_window(p);
-  const Window<V> first(s.window);
-  const std::uint64_t stop = (first.equal(va) | first.equal(vb) | first.equal(nul)) >> s.skip;
-  if (stop != 0) return p + lowest(stop);
-  // The rest in aligned blocks. The first of them may overlap the window,
-  // which held nothing to stop at: its bytes need no masking.
-  const char *block = next_window(s.window).window;
+  // The first characters register by register, while the registers lie in
+  // the page of `p`: a text that ends within 96 bytes takes no look at any
+  // byte twice.
+#pragma GCC unroll 8
+  for (int i = 0; i < 96 / static_cast<int>(V::kWidth); ++i, p += V::kWidth) {
+    if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - V::kWidth) break;
+    const reg x = V::load(p);
+    const std::uint64_t stop = V::bits(V::eq(V::min(V::min(V::xor_(x, va), V::xor_(x, vb)), x), nul));
+    if (stop != 0) return p + lowest(stop);
+  }
+  // Then aligned blocks, from the one that holds `p`, with the bytes in
+  // front of `p` shifted out of the first.
+  const char *block = block_of(p);
+  {
+    const Window<V> first(block);
+    const std::uint64_t stop =
+        (first.equal(va) | first.equal(vb) | first.equal(nul)) >> offset_in_block(p);
+    if (stop != 0) return p + lowest(stop);
+  }
+  block += kBlock;
   for (;; block += kBlock) {
     const Window<V> w(block);
     if (w.holds_either(va, vb))
