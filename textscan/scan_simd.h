@@ -284,11 +284,14 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
       const std::uint64_t quotes = V::bits(V::eq(x, V::splat('"')));
       if (V::popcount(quotes & (first_stop - 1)) % 2 == 0) return p + lowest(stops);
       // Otherwise a delimiter behind a section, as in "1,5",2, or a NUL.
-      // The bits behind the first NUL are not the text's, but each bit of
-      // a prefix XOR depends only on those in front of it, so none of
-      // them comes before the NUL's.
+      // Only the bits up to the first NUL may decide: those behind it are
+      // cut off before the prefix XOR, so that a checker such as
+      // valgrind, which tracks each bit, sees no byte behind the NUL
+      // reach the result.
+      const std::uint64_t nuls = V::bits(V::eq(x, V::zero()));
+      const unsigned end = lowest(nuls | std::uint64_t{1} << V::kWidth);
       const std::uint64_t ends =
-          (stops & ~V::prefix_xor(quotes)) | V::bits(V::eq(x, V::zero()));
+          (through(stops, end) & ~V::prefix_xor(through(quotes, end))) | through(nuls, end);
       if (ends != 0) return p + lowest(ends);
     }
   }
