@@ -289,10 +289,14 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
       // valgrind, which tracks each bit, sees no byte behind the NUL
       // reach the result.
       const std::uint64_t nuls = V::bits(V::eq(x, V::zero()));
-      const unsigned end = lowest(nuls | std::uint64_t{1} << V::kWidth);
-      const std::uint64_t ends =
-          (through(stops, end) & ~V::prefix_xor(through(quotes, end))) | through(nuls, end);
-      if (ends != 0) return p + lowest(ends);
+      if (nuls == 0) {
+        const std::uint64_t cuts = stops & ~V::prefix_xor(quotes);
+        if (cuts != 0) return p + lowest(cuts);
+      } else {
+        const unsigned end = lowest(nuls);
+        return p + lowest((through(stops, end) & ~V::prefix_xor(through(quotes, end))) |
+                          std::uint64_t{1} << end);
+      }
     }
   }
   std::uint64_t inside_before = 0;
