@@ -4,13 +4,14 @@
 // used below, and the bit operations on a 64-bit mask (popcount, prefix
 // XOR) in the fastest form its instruction set has.
 //
-// A scan looks at 64-byte windows, one bit per byte in a 64-bit mask. The
-// first window starts at the first character when its 64 bytes lie in one
-// page, which answers a short text with one look and no byte loop.
-// Otherwise, and for every window after the first, the window is the
-// aligned 64-byte block that holds the next character, and the bits in
-// front of that character are shifted out. An aligned block never
-// straddles a page. A window is read only while no NUL has been seen, so
+// A scan first looks at one register or a few at the first character, each
+// where it lies in the page of its first byte, which answers a short text
+// with a load or two and no byte loop. Then it looks at 64-byte windows,
+// one bit per byte in a 64-bit mask: the first at the next character when
+// its 64 bytes lie in one page; otherwise, and for every window after the
+// first, the aligned 64-byte block that holds the next character, the bits
+// in front of that character shifted out. An aligned block never straddles
+// a page. A register or window is read only while no NUL has been seen, so
 // each one holds at least one character of the text, and no load touches a
 // page that the text does not touch.
 //
