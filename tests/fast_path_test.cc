@@ -141,26 +141,30 @@ TEST_P(Scan, StopsAtTheLastByteBeforeAnInaccessiblePage) {
 // scan looks at, the state carried from window to window, and sections
 // that are never closed. Delimiters stand in every third byte from the
 // opening quote on, inside the section and behind it, so that the first
-// one that counts comes after the closing quote.
+// one that counts comes after the closing quote. Behind a lead of 384
+// plain bytes the sections lie where the scan has passed its first blocks
+// and goes on through the masks, block by block.
 TEST_P(Scan, QuotedSectionsAtEveryPosition) {
   const FindVariant &v = GetParam();
-  std::vector<char> region(64 + 64 + 256);
+  std::vector<char> region(64 + 64 + 384 + 256);
   char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
-  for (std::size_t offset : {0u, 13u, 63u}) {
-    for (std::size_t length : {70u, 130u, 200u}) {
-      for (std::size_t open = 0; open < length; ++open) {
-        // close == length: the section is never closed.
-        for (std::size_t close = open + 1; close <= length; ++close) {
-          std::string text(length, 'x');
-          for (std::size_t i = open + 1; i < length; i += 3) text[i] = 'a';
-          text[open] = '"';
-          if (close < length) text[close] = '"';
-          std::memset(region.data(), '"', region.size());
-          char *p = base + offset;
-          std::memcpy(p, text.c_str(), length + 1);
-          ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
-              << "offset " << offset << ", length " << length << ", quotes at " << open << " and "
-              << close;
+  for (std::size_t lead : {0u, 384u}) {
+    for (std::size_t offset : {0u, 13u, 63u}) {
+      for (std::size_t length : {70u, 130u, 200u}) {
+        for (std::size_t open = 0; open < length; ++open) {
+          // close == length: the section is never closed.
+          for (std::size_t close = open + 1; close <= length; ++close) {
+            std::string text(lead + length, 'x');
+            for (std::size_t i = lead + open + 1; i < lead + length; i += 3) text[i] = 'a';
+            text[lead + open] = '"';
+            if (close < length) text[lead + close] = '"';
+            std::memset(region.data(), '"', region.size());
+            char *p = base + offset;
+            std::memcpy(p, text.c_str(), text.size() + 1);
+            ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+                << "lead " << lead << ", offset " << offset << ", length " << length
+                << ", quotes at " << open << " and " << close;
+          }
         }
       }
     }
