@@ -62,11 +62,6 @@
 namespace textscan_detail {
 namespace {
 
-// Whether the `width` bytes at `p` lie in the page of `p`.
-TEXTSCAN_UNCHECKED_READS inline bool fits_page(const char *p, std::size_t width) {
-  return (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - width;
-}
-
 // Where the 64 bytes at `r` reach into the next page and the text ends in
 // front of it: the text's NUL. Otherwise nullptr, and the window at `r` may
 // be loaded, since the text goes on into the next page where the window

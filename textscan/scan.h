@@ -191,6 +191,11 @@ static inline const char *find_or_end(const char *p, char c) noexcept {
 // size that the system uses.
 constexpr std::uintptr_t kPage = 4096;
 
+// Whether the `width` bytes at `p` lie in the page of `p`.
+TEXTSCAN_UNCHECKED_READS static inline bool fits_page(const char *p, std::size_t width) noexcept {
+  return (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - width;
+}
+
 // A look at the 16 characters at `p` with one load, for tokens that end
 // soon: the first of them that is `c` or NUL, or nullptr when none is or
 // when the 16 bytes reach into the next page, which the text may not
@@ -200,7 +205,7 @@ constexpr std::uintptr_t kPage = 4096;
 // copy built for AVX2 can stand in for another file's.
 TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *p,
                                                                     char c) noexcept {
-  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - 16) return nullptr;
+  if (!fits_page(p, 16)) return nullptr;
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
   const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)),
                                    _mm_cmpeq_epi8(x, _mm_setzero_si128()));
@@ -210,7 +215,7 @@ TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *
 #elif defined(TEXTSCAN_NEON)
 TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *p,
                                                                     char c) noexcept {
-  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - 16) return nullptr;
+  if (!fits_page(p, 16)) return nullptr;
   const uint8x16_t x = vld1q_u8(reinterpret_cast<const std::uint8_t *>(p));
   const uint8x16_t hit =
       vorrq_u8(vceqq_u8(x, vdupq_n_u8(static_cast<std::uint8_t>(c))), vceqzq_u8(x));

@@ -39,6 +39,12 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
+// The bytes at the start of a text that find_either() and count_to_end()
+// look at register by register, before they go on in aligned blocks: a
+// text that ends within them takes a few loads, and none of its bytes is
+// looked at twice.
+constexpr std::size_t kHead = 96;
+
 TEXTSCAN_UNCHECKED_READS inline const char *block_of(const char *p) {
   return reinterpret_cast<const char *>(reinterpret_cast<std::uintptr_t>(p) &
                                         ~std::uintptr_t{kBlock - 1});
@@ -56,7 +62,7 @@ struct Start {
 };
 
 TEXTSCAN_UNCHECKED_READS inline Start first_window(const char *p) {
-  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - kBlock) return {p, 0};
+  if (fits_page(p, kBlock)) return {p, 0};
   return {block_of(p), offset_in_block(p)};
 }
 
@@ -127,11 +133,10 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_either(c
   using reg = typename V::reg;
   const reg va = V::splat(a), vb = V::splat(b), nul = V::zero();
   // The first characters register by register, while the registers lie in
-  // the page of `p`: a text that ends within 96 bytes takes no look at any
-  // byte twice.
+  // the page of `p`.
 #pragma GCC unroll 8
-  for (int i = 0; i < 96 / static_cast<int>(V::kWidth); ++i, p += V::kWidth) {
-    if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - V::kWidth) break;
+  for (std::size_t i = 0; i < kHead / V::kWidth; ++i, p += V::kWidth) {
+    if (!fits_page(p, V::kWidth)) break;
     const reg x = V::load(p);
     const std::uint64_t stop = V::bits(V::eq(V::min(V::min(V::xor_(x, va), V::xor_(x, vb)), x), nul));
     if (stop != 0) return p + lowest(stop);
@@ -159,11 +164,10 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline std::size_t count_to_end(
   const reg vc = V::splat(c), nul = V::zero();
   std::size_t n = 0;
   // A short text is counted register by register from its first
-  // character, while the registers lie in its page: a text that ends
-  // within 96 bytes takes no look at any byte twice.
+  // character, while the registers lie in its page.
 #pragma GCC unroll 8
-  for (int i = 0; i < 96 / static_cast<int>(V::kWidth); ++i, p += V::kWidth) {
-    if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) > kPage - V::kWidth) break;
+  for (std::size_t i = 0; i < kHead / V::kWidth; ++i, p += V::kWidth) {
+    if (!fits_page(p, V::kWidth)) break;
     const reg x = V::load(p);
     const std::uint64_t nuls = V::bits(V::eq(x, nul));
     const std::uint64_t hits = V::bits(V::eq(x, vc));
@@ -274,7 +278,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
   const typename V::reg vd = V::splat(delim);
   // A field that ends in the first register, as most do, is answered from
   // it alone, where that register lies in the page of `p`.
-  if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - V::kWidth) {
+  if (fits_page(p, V::kWidth)) {
     const typename V::reg x = V::load(p);
     const std::uint64_t stops = V::bits(V::or_(V::eq(x, vd), V::eq(x, V::zero())));
     const std::uint64_t first_stop = stops & (0 - stops);
