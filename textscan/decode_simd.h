@@ -583,6 +583,18 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_window_into(char *w, const __m256i 
   return w;
 }
 
+// Copies `n` bytes, at least one Word and at most two, from `from` to `to`:
+// the first Word and the last, which overlap where `n` is less than two
+// Words.
+template <class Word>
+TEXTSCAN_UNCHECKED_READS inline void copy_two_words(char *to, const char *from, unsigned n) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
 // Copies `n` bytes, 64 at most, from `from` to `to`, in two stores of a
 // size that overlap where `n` is not that size.
 TEXTSCAN_UNCHECKED_READS inline void copy_exactly(char *to, const char *from, unsigned n) {
@@ -596,17 +608,9 @@ TEXTSCAN_UNCHECKED_READS inline void copy_exactly(char *to, const char *from, un
     store16(to, first);
     store16(to + n - 16, last);
   } else if (n >= 8) {
-    std::uint64_t first, last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + n - 8, 8);
-    std::memcpy(to, &first, 8);
-    std::memcpy(to + n - 8, &last, 8);
+    copy_two_words<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    std::memcpy(to, &first, 4);
-    std::memcpy(to + n - 4, &last, 4);
+    copy_two_words<std::uint32_t>(to, from, n);
   } else {
     for (unsigned i = 0; i < n; ++i) to[i] = from[i];
   }
