@@ -36,7 +36,7 @@ bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
 struct FindVariant {
   const char *name;
   const char *(*find)(const char *, char, char) noexcept;
-  std::size_t (*count)(const char *, char) noexcept;
+  int (*count)(const char *, char) noexcept;
   const char *(*unquoted)(const char *, char) noexcept;
   bool (*runs)();  // whether this processor can run the variant
 };
@@ -110,7 +110,7 @@ TEST_P(Scan, AgreesAtEveryOffsetAndLength) {
       const char *expected = textscan_detail::find_either_plain(p, 'a', 'b');
       ASSERT_EQ(v.find(p, 'a', 'b'), expected) << "offset " << offset << ", length " << length;
       ASSERT_EQ(v.find(p, '\0', '\0'), p + length) << "offset " << offset << ", length " << length;
-      ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+      ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a'))
           << "offset " << offset << ", length " << length;
       ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
           << "offset " << offset << ", length " << length;
@@ -129,7 +129,7 @@ TEST_P(Scan, StopsAtTheLastByteBeforeAnInaccessiblePage) {
       const char *p = buf.data();
       ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_plain(p, 'a', 'b'))
           << "length " << length;
-      ASSERT_EQ(v.count(p, 'a'), static_cast<std::size_t>(textscan_model::count_char(p, 'a')))
+      ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a'))
           << "length " << length;
       ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
           << "length " << length;
@@ -206,7 +206,7 @@ TEST_P(Scan, CountsLongRunsOfMatches) {
   for (std::size_t length : {4032u, 4033u, 64u * 64u * 3u + 17u, 100000u}) {
     std::string text(length, 'a');
     text[length / 2] = 'b';
-    EXPECT_EQ(v.count(text.c_str(), 'a'), length - 1) << "length " << length;
+    EXPECT_EQ(static_cast<std::size_t>(v.count(text.c_str(), 'a')), length - 1) << "length " << length;
     EXPECT_EQ(v.find(text.c_str() + 1, 'b', 'b'), text.c_str() + length / 2);
   }
 }

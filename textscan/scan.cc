@@ -8,12 +8,12 @@ const char *find_either_plain(const char *p, char a, char b) noexcept {
   return p;
 }
 
-std::size_t count_to_end_plain(const char *p, char c) noexcept {
+int count_to_end_plain(const char *p, char c) noexcept {
   std::size_t n = 0;
   for (; *p != '\0'; ++p) {
     if (*p == c) ++n;
   }
-  return n;
+  return saturated(n);
 }
 
 const char *find_unquoted_plain(const char *p, char delim) noexcept {
@@ -137,7 +137,7 @@ TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&decode_
 
 const char *find_either(const char *p, char a, char b) noexcept
     __attribute__((ifunc("textscan_resolve_find_either")));
-std::size_t count_to_end(const char *p, char c) noexcept
+int count_to_end(const char *p, char c) noexcept
     __attribute__((ifunc("textscan_resolve_count_to_end")));
 const char *find_unquoted(const char *p, char delim) noexcept
     __attribute__((ifunc("textscan_resolve_find_unquoted")));
@@ -157,7 +157,7 @@ TEXTSCAN_ALWAYS_INLINE inline Scan pick(Scan avx2, Scan every_cpu) {
 const char *find_either(const char *p, char a, char b) noexcept {
   return pick(Avx2Scans::find_either, EveryCpuScans::find_either)(p, a, b);
 }
-std::size_t count_to_end(const char *p, char c) noexcept {
+int count_to_end(const char *p, char c) noexcept {
   return pick(Avx2Scans::count_to_end, EveryCpuScans::count_to_end)(p, c);
 }
 const char *find_unquoted(const char *p, char delim) noexcept {
@@ -172,7 +172,7 @@ char *decode_form(char *text) noexcept {
 const char *find_either(const char *p, char a, char b) noexcept {
   return EveryCpuScans::find_either(p, a, b);
 }
-std::size_t count_to_end(const char *p, char c) noexcept { return EveryCpuScans::count_to_end(p, c); }
+int count_to_end(const char *p, char c) noexcept { return EveryCpuScans::count_to_end(p, c); }
 const char *find_unquoted(const char *p, char delim) noexcept {
   return EveryCpuScans::find_unquoted(p, delim);
 }

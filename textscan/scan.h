@@ -35,6 +35,7 @@
 #ifndef TEXTSCAN_SCAN_H_
 #define TEXTSCAN_SCAN_H_
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,9 +92,10 @@ const char *find_either(const char *p, char a, char b) noexcept;
 const char *find_either_plain(const char *p, char a, char b) noexcept;
 
 // The number of characters equal to `c`, which must not be '\0', from `p`
-// to the terminating NUL.
-std::size_t count_to_end(const char *p, char c) noexcept;
-std::size_t count_to_end_plain(const char *p, char c) noexcept;
+// to the terminating NUL, or INT_MAX when there are more: count_char()'s
+// answer, so that it can hand the call on.
+int count_to_end(const char *p, char c) noexcept;
+int count_to_end_plain(const char *p, char c) noexcept;
 
 // The first `delim` at or after `p` that stands outside the double-quoted
 // sections, or the terminating NUL, whichever comes first (the NUL also
@@ -115,19 +117,19 @@ char *decode_form_rest(const char *r, char *w) noexcept;
 
 #ifdef TEXTSCAN_SSE2
 const char *find_either_sse2(const char *p, char a, char b) noexcept;
-std::size_t count_to_end_sse2(const char *p, char c) noexcept;
+int count_to_end_sse2(const char *p, char c) noexcept;
 const char *find_unquoted_sse2(const char *p, char delim) noexcept;
 char *decode_form_sse2(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_NEON
 const char *find_either_neon(const char *p, char a, char b) noexcept;
-std::size_t count_to_end_neon(const char *p, char c) noexcept;
+int count_to_end_neon(const char *p, char c) noexcept;
 const char *find_unquoted_neon(const char *p, char delim) noexcept;
 char *decode_form_neon(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;
-std::size_t count_to_end_avx2(const char *p, char c) noexcept;
+int count_to_end_avx2(const char *p, char c) noexcept;
 const char *find_unquoted_avx2(const char *p, char delim) noexcept;
 char *decode_form_avx2(char *text) noexcept;
 // Whether this processor runs the AVX2 variants: AVX2 and the other
@@ -184,6 +186,11 @@ static inline const char *find_or_end(const char *p, char c) noexcept {
   const char *found = std::strchr(p, c);
   return found != nullptr ? found : p + std::strlen(p);
 #endif
+}
+
+// A count as count_char() returns it: INT_MAX for one that does not fit.
+static inline int saturated(std::size_t n) noexcept {
+  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
 // The smallest page of any system the vector scans run on (x86 and arm64):

@@ -64,8 +64,8 @@ TEXTSCAN_UNCHECKED_READS const char *find_either_avx2(const char *p, char a, cha
   return find_either<Avx2>(p, a, b);
 }
 
-TEXTSCAN_UNCHECKED_READS std::size_t count_to_end_avx2(const char *p, char c) noexcept {
-  return count_to_end<Avx2>(p, c);
+TEXTSCAN_UNCHECKED_READS int count_to_end_avx2(const char *p, char c) noexcept {
+  return saturated(count_to_end<Avx2>(p, c));
 }
 
 TEXTSCAN_UNCHECKED_READS const char *find_unquoted_avx2(const char *p, char delim) noexcept {

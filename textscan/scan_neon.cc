@@ -62,8 +62,8 @@ TEXTSCAN_UNCHECKED_READS const char *find_either_neon(const char *p, char a, cha
   return find_either<Neon>(p, a, b);
 }
 
-TEXTSCAN_UNCHECKED_READS std::size_t count_to_end_neon(const char *p, char c) noexcept {
-  return count_to_end<Neon>(p, c);
+TEXTSCAN_UNCHECKED_READS int count_to_end_neon(const char *p, char c) noexcept {
+  return saturated(count_to_end<Neon>(p, c));
 }
 
 TEXTSCAN_UNCHECKED_READS const char *find_unquoted_neon(const char *p, char delim) noexcept {

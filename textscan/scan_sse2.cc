@@ -58,8 +58,8 @@ TEXTSCAN_UNCHECKED_READS const char *find_either_sse2(const char *p, char a, cha
   return find_either<Sse2>(p, a, b);
 }
 
-TEXTSCAN_UNCHECKED_READS std::size_t count_to_end_sse2(const char *p, char c) noexcept {
-  return count_to_end<Sse2>(p, c);
+TEXTSCAN_UNCHECKED_READS int count_to_end_sse2(const char *p, char c) noexcept {
+  return saturated(count_to_end<Sse2>(p, c));
 }
 
 TEXTSCAN_UNCHECKED_READS const char *find_unquoted_sse2(const char *p, char delim) noexcept {
