@@ -37,24 +37,23 @@ struct FindVariant {
   const char *name;
   const char *(*find)(const char *, char, char) noexcept;
   int (*count)(const char *, char) noexcept;
-  const char *(*unquoted)(const char *, char) noexcept;
+  char *(*cut)(char *, char) noexcept;
   bool (*runs)();  // whether this processor can run the variant
 };
 
 std::vector<FindVariant> find_variants() {
   namespace d = textscan_detail;
   std::vector<FindVariant> v = {
-      {"picked", d::find_either, d::count_to_end, d::find_unquoted, always},
-      {"plain", d::find_either_plain, d::count_to_end_plain, d::find_unquoted_plain, always}};
+      {"picked", d::find_either, d::count_to_end, d::cut_unquoted, always},
+      {"plain", d::find_either_plain, d::count_to_end_plain, d::cut_unquoted_plain, always}};
 #ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::find_unquoted_sse2, always});
+  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::cut_unquoted_sse2, always});
 #endif
 #ifdef TEXTSCAN_AVX2
-  v.push_back(
-      {"avx2", d::find_either_avx2, d::count_to_end_avx2, d::find_unquoted_avx2, runs_avx2});
+  v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2, d::cut_unquoted_avx2, runs_avx2});
 #endif
 #ifdef TEXTSCAN_NEON
-  v.push_back({"neon", d::find_either_neon, d::count_to_end_neon, d::find_unquoted_neon, always});
+  v.push_back({"neon", d::find_either_neon, d::count_to_end_neon, d::cut_unquoted_neon, always});
 #endif
   return v;
 }
@@ -73,6 +72,15 @@ std::string variant_name(const ::testing::TestParamInfo<Variant> &info) {
 }
 
 std::ostream &operator<<(std::ostream &os, const FindVariant &v) { return os << v.name; }
+
+// Where a quote-aware cut of `text` at `delim` falls: the delimiter that it
+// overwrote, which is put back, or the terminating NUL where it made none.
+const char *cut_place(char *(*cut)(char *, char) noexcept, char *text, char delim) {
+  char *rest = cut(text, delim);
+  if (rest == nullptr) return text + std::strlen(text);
+  rest[-1] = delim;
+  return rest - 1;
+}
 
 // Random text of the needles 'a', 'b', '"' and other bytes, none of them
 // NUL. The density of needles varies from text to text, so that some hold
@@ -112,7 +120,7 @@ TEST_P(Scan, AgreesAtEveryOffsetAndLength) {
       ASSERT_EQ(v.find(p, '\0', '\0'), p + length) << "offset " << offset << ", length " << length;
       ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a'))
           << "offset " << offset << ", length " << length;
-      ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+      ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_detail::cut_unquoted_plain, p, 'a'))
           << "offset " << offset << ", length " << length;
     }
   }
@@ -126,12 +134,11 @@ TEST_P(Scan, StopsAtTheLastByteBeforeAnInaccessiblePage) {
       // No needle in the first round: every scan runs to the NUL.
       const std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
       GuardedBuffer buf(text + '\0');
-      const char *p = buf.data();
+      char *p = buf.data();
       ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_plain(p, 'a', 'b'))
           << "length " << length;
-      ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a'))
-          << "length " << length;
-      ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+      ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a')) << "length " << length;
+      ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_detail::cut_unquoted_plain, p, 'a'))
           << "length " << length;
     }
   }
@@ -161,7 +168,8 @@ TEST_P(Scan, QuotedSectionsAtEveryPosition) {
             std::memset(region.data(), '"', region.size());
             char *p = base + offset;
             std::memcpy(p, text.c_str(), text.size() + 1);
-            ASSERT_EQ(v.unquoted(p, 'a'), textscan_detail::find_unquoted_plain(p, 'a'))
+            ASSERT_EQ(cut_place(v.cut, p, 'a'),
+                      cut_place(textscan_detail::cut_unquoted_plain, p, 'a'))
                 << "lead " << lead << ", offset " << offset << ", length " << length
                 << ", quotes at " << open << " and " << close;
           }
@@ -191,9 +199,11 @@ TEST_P(Scan, LongTextsEndBeforeAnInaccessiblePage) {
         text[kMaxSweepLength + rng() % (length - kMaxSweepLength)] = 'a';
       }
       GuardedBuffer buf(text + '\0');
-      ASSERT_EQ(v.unquoted(buf.data(), 'a'), textscan_detail::find_unquoted_plain(buf.data(), 'a'))
+      ASSERT_EQ(cut_place(v.cut, buf.data(), 'a'),
+                cut_place(textscan_detail::cut_unquoted_plain, buf.data(), 'a'))
           << "length " << length << ", round " << round;
-      ASSERT_EQ(v.find(buf.data(), 'a', '"'), textscan_detail::find_either_plain(buf.data(), 'a', '"'))
+      ASSERT_EQ(v.find(buf.data(), 'a', '"'),
+                textscan_detail::find_either_plain(buf.data(), 'a', '"'))
           << "length " << length << ", round " << round;
     }
   }
@@ -206,7 +216,8 @@ TEST_P(Scan, CountsLongRunsOfMatches) {
   for (std::size_t length : {4032u, 4033u, 64u * 64u * 3u + 17u, 100000u}) {
     std::string text(length, 'a');
     text[length / 2] = 'b';
-    EXPECT_EQ(static_cast<std::size_t>(v.count(text.c_str(), 'a')), length - 1) << "length " << length;
+    EXPECT_EQ(static_cast<std::size_t>(v.count(text.c_str(), 'a')), length - 1)
+        << "length " << length;
     EXPECT_EQ(v.find(text.c_str() + 1, 'b', 'b'), text.c_str() + length / 2);
   }
 }

@@ -16,13 +16,13 @@ int count_to_end_plain(const char *p, char c) noexcept {
   return saturated(n);
 }
 
-const char *find_unquoted_plain(const char *p, char delim) noexcept {
-  for (;; ++p) {
-    if (*p == '\0' || *p == delim) return p;
+char *cut_unquoted_plain(char *text, char delim) noexcept {
+  for (char *p = text;; ++p) {
+    if (*p == '\0' || *p == delim) return cut_at(text, p);
     if (*p == '"') {
       ++p;
       while (*p != '\0' && *p != '"') ++p;
-      if (*p == '\0') return p;
+      if (*p == '\0') return nullptr;
     }
   }
 }
@@ -79,14 +79,14 @@ TEXTSCAN_UNCHECKED_READS bool cpu_runs_avx2() noexcept {
 struct PlainScans {
   static constexpr auto find_either = find_either_plain;
   static constexpr auto count_to_end = count_to_end_plain;
-  static constexpr auto find_unquoted = find_unquoted_plain;
+  static constexpr auto cut_unquoted = cut_unquoted_plain;
   static constexpr auto decode_form = decode_form_plain;
 };
 #ifdef TEXTSCAN_SSE2
 struct Sse2Scans {
   static constexpr auto find_either = find_either_sse2;
   static constexpr auto count_to_end = count_to_end_sse2;
-  static constexpr auto find_unquoted = find_unquoted_sse2;
+  static constexpr auto cut_unquoted = cut_unquoted_sse2;
   static constexpr auto decode_form = decode_form_sse2;
 };
 #endif
@@ -94,7 +94,7 @@ struct Sse2Scans {
 struct NeonScans {
   static constexpr auto find_either = find_either_neon;
   static constexpr auto count_to_end = count_to_end_neon;
-  static constexpr auto find_unquoted = find_unquoted_neon;
+  static constexpr auto cut_unquoted = cut_unquoted_neon;
   static constexpr auto decode_form = decode_form_neon;
 };
 #endif
@@ -102,7 +102,7 @@ struct NeonScans {
 struct Avx2Scans {
   static constexpr auto find_either = find_either_avx2;
   static constexpr auto count_to_end = count_to_end_avx2;
-  static constexpr auto find_unquoted = find_unquoted_avx2;
+  static constexpr auto cut_unquoted = cut_unquoted_avx2;
   static constexpr auto decode_form = decode_form_avx2;
 };
 #endif
@@ -127,8 +127,8 @@ TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&find_ei
 TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&count_to_end_plain) textscan_resolve_count_to_end() {
   return cpu_runs_avx2() ? Avx2Scans::count_to_end : EveryCpuScans::count_to_end;
 }
-TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&find_unquoted_plain) textscan_resolve_find_unquoted() {
-  return cpu_runs_avx2() ? Avx2Scans::find_unquoted : EveryCpuScans::find_unquoted;
+TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&cut_unquoted_plain) textscan_resolve_cut_unquoted() {
+  return cpu_runs_avx2() ? Avx2Scans::cut_unquoted : EveryCpuScans::cut_unquoted;
 }
 TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&decode_form_plain) textscan_resolve_decode_form() {
   return cpu_runs_avx2() ? Avx2Scans::decode_form : EveryCpuScans::decode_form;
@@ -139,8 +139,8 @@ const char *find_either(const char *p, char a, char b) noexcept
     __attribute__((ifunc("textscan_resolve_find_either")));
 int count_to_end(const char *p, char c) noexcept
     __attribute__((ifunc("textscan_resolve_count_to_end")));
-const char *find_unquoted(const char *p, char delim) noexcept
-    __attribute__((ifunc("textscan_resolve_find_unquoted")));
+char *cut_unquoted(char *text, char delim) noexcept
+    __attribute__((ifunc("textscan_resolve_cut_unquoted")));
 char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
 
 #elif defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_IFUNC)
@@ -160,8 +160,8 @@ const char *find_either(const char *p, char a, char b) noexcept {
 int count_to_end(const char *p, char c) noexcept {
   return pick(Avx2Scans::count_to_end, EveryCpuScans::count_to_end)(p, c);
 }
-const char *find_unquoted(const char *p, char delim) noexcept {
-  return pick(Avx2Scans::find_unquoted, EveryCpuScans::find_unquoted)(p, delim);
+char *cut_unquoted(char *text, char delim) noexcept {
+  return pick(Avx2Scans::cut_unquoted, EveryCpuScans::cut_unquoted)(text, delim);
 }
 char *decode_form(char *text) noexcept {
   return pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
@@ -173,8 +173,8 @@ const char *find_either(const char *p, char a, char b) noexcept {
   return EveryCpuScans::find_either(p, a, b);
 }
 int count_to_end(const char *p, char c) noexcept { return EveryCpuScans::count_to_end(p, c); }
-const char *find_unquoted(const char *p, char delim) noexcept {
-  return EveryCpuScans::find_unquoted(p, delim);
+char *cut_unquoted(char *text, char delim) noexcept {
+  return EveryCpuScans::cut_unquoted(text, delim);
 }
 char *decode_form(char *text) noexcept { return EveryCpuScans::decode_form(text); }
 

@@ -4,7 +4,7 @@
 // once in scan_simd.h and decode_simd.h.
 //
 // How a variant is chosen. The plain name of each scan (find_either(),
-// count_to_end(), find_unquoted(), decode_form()) is the one the routines
+// count_to_end(), cut_unquoted(), decode_form()) is the one the routines
 // call.
 // - On x86 with glibc it is an ifunc: its resolver in scan.cc runs once,
 //   while the library is loaded, reads the processor's features from the
@@ -97,12 +97,14 @@ const char *find_either_plain(const char *p, char a, char b) noexcept;
 int count_to_end(const char *p, char c) noexcept;
 int count_to_end_plain(const char *p, char c) noexcept;
 
-// The first `delim` at or after `p` that stands outside the double-quoted
-// sections, or the terminating NUL, whichever comes first (the NUL also
-// when it ends a section that is never closed). `p` must stand outside a
-// section, and `delim` must be neither '"' nor '\0'.
-const char *find_unquoted(const char *p, char delim) noexcept;
-const char *find_unquoted_plain(const char *p, char delim) noexcept;
+// Cuts `text` at its first `delim` outside the double-quoted sections, as
+// split_at_unquoted() does: a NUL over it, and the character behind it
+// returned; or nullptr where the terminating NUL comes first (also where
+// it ends a section that is never closed). `delim` must be neither '"'
+// nor '\0'. The cut is the scan's own, so that split_at_unquoted() hands
+// its call on to it.
+char *cut_unquoted(char *text, char delim) noexcept;
+char *cut_unquoted_plain(char *text, char delim) noexcept;
 
 // Decodes the form-encoded text at `text` in place, as form_decode() does,
 // and returns where the NUL that ends the decoded text belongs; writes no
@@ -118,19 +120,19 @@ char *decode_form_rest(const char *r, char *w) noexcept;
 #ifdef TEXTSCAN_SSE2
 const char *find_either_sse2(const char *p, char a, char b) noexcept;
 int count_to_end_sse2(const char *p, char c) noexcept;
-const char *find_unquoted_sse2(const char *p, char delim) noexcept;
+char *cut_unquoted_sse2(char *text, char delim) noexcept;
 char *decode_form_sse2(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_NEON
 const char *find_either_neon(const char *p, char a, char b) noexcept;
 int count_to_end_neon(const char *p, char c) noexcept;
-const char *find_unquoted_neon(const char *p, char delim) noexcept;
+char *cut_unquoted_neon(char *text, char delim) noexcept;
 char *decode_form_neon(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;
 int count_to_end_avx2(const char *p, char c) noexcept;
-const char *find_unquoted_avx2(const char *p, char delim) noexcept;
+char *cut_unquoted_avx2(char *text, char delim) noexcept;
 char *decode_form_avx2(char *text) noexcept;
 // Whether this processor runs the AVX2 variants: AVX2 and the other
 // instructions scan_avx2.cc is built for. It has the compiler's runtime
@@ -186,6 +188,18 @@ static inline const char *find_or_end(const char *p, char c) noexcept {
   const char *found = std::strchr(p, c);
   return found != nullptr ? found : p + std::strlen(p);
 #endif
+}
+
+// The cut of `text` at `found`, a delimiter or its terminating NUL: a NUL
+// over the delimiter and the character behind it, or nullptr at the NUL.
+// The one helper of the vector variants that the sanitizers still check
+// (it has no TEXTSCAN_UNCHECKED_READS): it reads and writes one byte of
+// the text, and the cut stays checked wherever it is made.
+static inline char *cut_at(char *text, const char *found) noexcept {
+  char *p = text + (found - text);
+  if (*p == '\0') return nullptr;
+  *p = '\0';
+  return p + 1;
 }
 
 // A count as count_char() returns it: INT_MAX for one that does not fit.

@@ -68,8 +68,8 @@ TEXTSCAN_UNCHECKED_READS int count_to_end_avx2(const char *p, char c) noexcept {
   return saturated(count_to_end<Avx2>(p, c));
 }
 
-TEXTSCAN_UNCHECKED_READS const char *find_unquoted_avx2(const char *p, char delim) noexcept {
-  return find_unquoted<Avx2>(p, delim);
+TEXTSCAN_UNCHECKED_READS char *cut_unquoted_avx2(char *text, char delim) noexcept {
+  return cut_at(text, find_unquoted<Avx2>(text, delim));
 }
 
 TEXTSCAN_UNCHECKED_READS char *decode_form_avx2(char *text) noexcept {

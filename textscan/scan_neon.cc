@@ -66,8 +66,8 @@ TEXTSCAN_UNCHECKED_READS int count_to_end_neon(const char *p, char c) noexcept {
   return saturated(count_to_end<Neon>(p, c));
 }
 
-TEXTSCAN_UNCHECKED_READS const char *find_unquoted_neon(const char *p, char delim) noexcept {
-  return find_unquoted<Neon>(p, delim);
+TEXTSCAN_UNCHECKED_READS char *cut_unquoted_neon(char *text, char delim) noexcept {
+  return cut_at(text, find_unquoted<Neon>(text, delim));
 }
 
 TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {

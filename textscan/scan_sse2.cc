@@ -62,8 +62,8 @@ TEXTSCAN_UNCHECKED_READS int count_to_end_sse2(const char *p, char c) noexcept {
   return saturated(count_to_end<Sse2>(p, c));
 }
 
-TEXTSCAN_UNCHECKED_READS const char *find_unquoted_sse2(const char *p, char delim) noexcept {
-  return find_unquoted<Sse2>(p, delim);
+TEXTSCAN_UNCHECKED_READS char *cut_unquoted_sse2(char *text, char delim) noexcept {
+  return cut_at(text, find_unquoted<Sse2>(text, delim));
 }
 
 TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
