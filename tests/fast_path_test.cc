@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(FastPath, Scan, ::testing::ValuesIn(find_variants()),
 
 struct DecodeVariant {
   const char *name;
-  char *(*decode)(char *) noexcept;
+  void (*decode)(char *) noexcept;
   bool (*runs)();  // whether this processor can run the variant
 };
 
@@ -304,8 +304,7 @@ std::string decode_differs(const DecodeVariant &v, const std::string &text, std:
   region[start + text.size()] = '\0';
   std::vector<char> expected = region;
   textscan_model::form_decode(expected.data() + start);
-  // form_decode() writes the NUL where the variant says the text ends.
-  *v.decode(region.data() + start) = '\0';
+  v.decode(region.data() + start);
   for (std::size_t i = 0; i < region.size(); ++i) {
     if (region[i] != expected[i]) {
       return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(start)) +
@@ -368,7 +367,7 @@ TEST_P(Decode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
       GuardedBuffer buf(text + '\0');
       std::string expected = text + '\0';
       textscan_model::form_decode(&expected[0]);
-      *v.decode(buf.data()) = '\0';
+      v.decode(buf.data());
       ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << escaped(text) << "\"";
     }
   }
@@ -391,7 +390,7 @@ TEST_P(Decode, CrossesAPageBoundaryAtEveryPlace) {
             guarded.place(bytes, guarded.bytes().size() - start - bytes.size(), '%');
         std::string expected(region.data, region.size);
         textscan_model::form_decode(&expected[region.text]);
-        *v.decode(region.data + region.text) = '\0';
+        v.decode(region.data + region.text);
         ASSERT_EQ(guarded.bytes(), expected) << "start " << start << ", length " << length;
       }
     }

@@ -9,15 +9,5 @@ char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT {
 }
 
 void form_decode(char *text) TEXTSCAN_NOEXCEPT {
-  if (text == nullptr) return;
-  // Up to the first '+' or '%' the text stays as it is: a scan that reads
-  // it is faster than a decoder that copies it onto itself, and a text
-  // with nothing to decode is not written at all. A text that starts with
-  // an escape, as dense ones often do, goes to the decoder at once.
-  char *first = text;
-  if (*text != '%' && *text != '+') {
-    first = const_cast<char *>(textscan_detail::find_either(text, '+', '%'));
-    if (*first == '\0') return;
-  }
-  *textscan_detail::decode_form(first) = '\0';
+  if (text != nullptr) textscan_detail::decode_form(text);
 }

@@ -49,7 +49,10 @@ char *decode_form_rest(const char *r, char *w) noexcept {
   }
 }
 
-char *decode_form_plain(char *text) noexcept { return decode_form_rest(text, text); }
+void decode_form_plain(char *text) noexcept {
+  char *first = text + (find_either_plain(text, '+', '%') - text);
+  if (*first != '\0') *decode_form_rest(first, first) = '\0';
+}
 
 #ifdef TEXTSCAN_AVX2
 // The resolvers below call this while the program is being relocated,
@@ -141,7 +144,7 @@ int count_to_end(const char *p, char c) noexcept
     __attribute__((ifunc("textscan_resolve_count_to_end")));
 char *cut_unquoted(char *text, char delim) noexcept
     __attribute__((ifunc("textscan_resolve_cut_unquoted")));
-char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
+void decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
 
 #elif defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_IFUNC)
 
@@ -163,8 +166,8 @@ int count_to_end(const char *p, char c) noexcept {
 char *cut_unquoted(char *text, char delim) noexcept {
   return pick(Avx2Scans::cut_unquoted, EveryCpuScans::cut_unquoted)(text, delim);
 }
-char *decode_form(char *text) noexcept {
-  return pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
+void decode_form(char *text) noexcept {
+  pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
 }
 
 #else
@@ -176,7 +179,7 @@ int count_to_end(const char *p, char c) noexcept { return EveryCpuScans::count_t
 char *cut_unquoted(char *text, char delim) noexcept {
   return EveryCpuScans::cut_unquoted(text, delim);
 }
-char *decode_form(char *text) noexcept { return EveryCpuScans::decode_form(text); }
+void decode_form(char *text) noexcept { EveryCpuScans::decode_form(text); }
 
 #endif
 

@@ -106,11 +106,14 @@ int count_to_end_plain(const char *p, char c) noexcept;
 char *cut_unquoted(char *text, char delim) noexcept;
 char *cut_unquoted_plain(char *text, char delim) noexcept;
 
-// Decodes the form-encoded text at `text` in place, as form_decode() does,
-// and returns where the NUL that ends the decoded text belongs; writes no
-// NUL itself. Every byte it writes is final: a decoded byte at its place.
-char *decode_form(char *text) noexcept;
-char *decode_form_plain(char *text) noexcept;
+// Decodes the form-encoded text at `text` in place and ends it with its
+// NUL, as form_decode() does, which hands its call on to it. Every byte it
+// writes is final: a decoded byte at its place. Up to the first '+' or '%'
+// the text stays as it is: a scan that reads it is faster than a decoder
+// that copies it onto itself, and a text with nothing to decode is not
+// written at all.
+void decode_form(char *text) noexcept;
+void decode_form_plain(char *text) noexcept;
 
 // The byte loop of decode_form_plain(), from the character at `r` on,
 // writing at `w`, which must not lie behind `r`: the vector variants finish
@@ -121,19 +124,19 @@ char *decode_form_rest(const char *r, char *w) noexcept;
 const char *find_either_sse2(const char *p, char a, char b) noexcept;
 int count_to_end_sse2(const char *p, char c) noexcept;
 char *cut_unquoted_sse2(char *text, char delim) noexcept;
-char *decode_form_sse2(char *text) noexcept;
+void decode_form_sse2(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_NEON
 const char *find_either_neon(const char *p, char a, char b) noexcept;
 int count_to_end_neon(const char *p, char c) noexcept;
 char *cut_unquoted_neon(char *text, char delim) noexcept;
-char *decode_form_neon(char *text) noexcept;
+void decode_form_neon(char *text) noexcept;
 #endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;
 int count_to_end_avx2(const char *p, char c) noexcept;
 char *cut_unquoted_avx2(char *text, char delim) noexcept;
-char *decode_form_avx2(char *text) noexcept;
+void decode_form_avx2(char *text) noexcept;
 // Whether this processor runs the AVX2 variants: AVX2 and the other
 // instructions scan_avx2.cc is built for. It has the compiler's runtime
 // describe the processor first, as an ifunc resolver must, which runs

@@ -70,8 +70,8 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_neon(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Neon>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
-  return decode_form_copying<Neon>(text);
+TEXTSCAN_UNCHECKED_READS void decode_form_neon(char *text) noexcept {
+  if (char *first = first_to_decode<Neon>(text)) decode_and_end<decode_form_copying<Neon>>(first);
 }
 
 }  // namespace textscan_detail

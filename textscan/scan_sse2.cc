@@ -66,8 +66,8 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_sse2(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Sse2>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
-  return decode_form_copying<Sse2>(text);
+TEXTSCAN_UNCHECKED_READS void decode_form_sse2(char *text) noexcept {
+  if (char *first = first_to_decode<Sse2>(text)) decode_and_end<decode_form_copying<Sse2>>(first);
 }
 
 }  // namespace textscan_detail
