@@ -126,6 +126,14 @@ struct Window {
       m = V::min(m, V::min(V::min(V::xor_(lane[i], x), V::xor_(lane[i], y)), lane[i]));
     return m;
   }
+
+  // The same for one byte: min(v ^ x, v), 0 where a byte is 0 or that of
+  // `x`.
+  TEXTSCAN_UNCHECKED_READS reg least(reg x) const {
+    reg m = V::min(V::xor_(lane[0], x), lane[0]);
+    for (std::size_t i = 1; i < kLanes; ++i) m = V::min(m, V::min(V::xor_(lane[i], x), lane[i]));
+    return m;
+  }
 };
 
 template <class V>
@@ -247,6 +255,40 @@ TEXTSCAN_UNCHECKED_READS inline bool last_of_page(const char *block) {
   return (reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) == kPage - kBlock;
 }
 
+// The bytes of a block that could change where the quote-aware scan
+// stands, 0 where one is: outside a section quotes, delimiters and NULs,
+// inside one quotes and NULs alone, which takes half the work.
+template <bool kInside, class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline typename V::reg stirs(const Window<V> &w,
+                                                                            typename V::reg quote,
+                                                                            typename V::reg delim) {
+  if (kInside) return w.least(quote);
+  return w.least(quote, delim);
+}
+
+// Passes over the blocks from `block` on that hold nothing that changes
+// where the scan stands, a pair of blocks with one test, and returns the
+// first that does hold something, or the first of a pair that does. The
+// last block of a page is tested alone, so that no pair reaches into a
+// page the text may not touch.
+template <bool kInside, class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *pass_quiet(
+    const char *block, typename V::reg quote, typename V::reg delim) {
+  const typename V::reg nul = V::zero();
+  for (;;) {
+    if (last_of_page(block)) {
+      if (V::bits(V::eq(stirs<kInside>(Window<V>(block), quote, delim), nul)) != 0) return block;
+      block += kBlock;
+      continue;
+    }
+    const Window<V> a(block), b(block + kBlock);
+    if (V::bits(V::eq(V::min(stirs<kInside>(a, quote, delim), stirs<kInside>(b, quote, delim)),
+                      nul)) != 0)
+      return block;
+    block += 2 * kBlock;
+  }
+}
+
 // The quotes and the delimiters of a block, and the prefix XOR of its
 // quotes: bit i set where an odd number of the block's quotes stand at or
 // in front of byte i.
@@ -332,21 +374,9 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
   }
   for (;;) {
     // Pairs of blocks that hold nothing the scan could stop at, nor a
-    // quote that changes where it stands, are passed over with one test
-    // each: outside a section that is a quote, a delimiter or a NUL,
-    // inside one a quote or a NUL. The last block of a page is tested
-    // alone, so that no pair reaches into a page the text may not touch.
-    for (;;) {
-      const typename V::reg other = inside_before == 0 ? vd : quote;
-      if (last_of_page(block)) {
-        if (Window<V>(block).holds_either(quote, other)) break;
-        block += kBlock;
-        continue;
-      }
-      const Window<V> a(block), b(block + kBlock);
-      if (V::bits(V::eq(V::min(a.least(quote, other), b.least(quote, other)), nul)) != 0) break;
-      block += 2 * kBlock;
-    }
+    // quote that changes where it stands, are passed over.
+    block = inside_before == 0 ? pass_quiet<false, V>(block, quote, vd)
+                               : pass_quiet<true, V>(block, quote, vd);
     // Then block by block through the masks, with no branch on what a
     // block holds, as where quotes and delimiters alternate nothing could
     // predict it, until a block holds neither a quote nor a delimiter.
