@@ -253,6 +253,15 @@ TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_near(const char *
 static inline const char *find_or_end_near(const char *, char) noexcept { return nullptr; }
 #endif
 
+// find_or_end() for a text that is often short: its first 16 characters
+// are looked at here with one load, so that a short text takes no call.
+// Where they do not answer, the C library's scan starts again at `p`,
+// which measures faster than starting it behind them.
+static inline const char *find_or_end_short(const char *p, char c) noexcept {
+  const char *end = find_or_end_near(p, c);
+  return end != nullptr ? end : find_or_end(p, c);
+}
+
 }  // namespace textscan_detail
 
 #endif  // TEXTSCAN_SCAN_H_
