@@ -29,9 +29,10 @@
 // reads are safe). Such a function carries TEXTSCAN_UNCHECKED_READS, and so
 // must every helper it calls: the compilers do not inline a function whose
 // sanitizer attributes differ from its caller's, and a helper left out of
-// line is both slow and checked (which cut_at() is on purpose). So must every function it is always
-// inlined into (the variants, such as find_either_avx2()): clang inlines an
-// always-inline function regardless, and then checks its loads.
+// line is both slow and checked (as cut_at() is, on purpose). So must every
+// function it is always inlined into (the variants, such as
+// find_either_avx2()): clang inlines an always-inline function regardless,
+// and then checks its loads.
 #ifndef TEXTSCAN_SCAN_H_
 #define TEXTSCAN_SCAN_H_
 

@@ -73,7 +73,8 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_avx2(char *text, char delim) noexcep
 }
 
 TEXTSCAN_UNCHECKED_READS void decode_form_avx2(char *text) noexcept {
-  if (char *first = first_to_decode<Avx2>(text)) decode_and_end<decode_form_compacting<Avx2>>(first);
+  if (char *first = first_to_decode<Avx2>(text))
+    decode_and_end<decode_form_compacting<Avx2>>(first);
 }
 
 }  // namespace textscan_detail
