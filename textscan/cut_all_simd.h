@@ -35,6 +35,15 @@ TEXTSCAN_UNCHECKED_READS inline char *writable(char *text, const char *p) {
   return text + (p - text);
 }
 
+// The window behind the one at `window`: the 64 bytes behind it where they
+// lie in one page, so that a short text takes as few windows as its
+// length needs, otherwise the aligned block that holds the first of them.
+TEXTSCAN_UNCHECKED_READS inline Start window_behind(const char *window) {
+  const char *next = window + kBlock;
+  if (fits_page(next, kBlock)) return {next, 0};
+  return {block_of(next), offset_in_block(next)};
+}
+
 // Where a window lies wholly in the text, in front of its NUL, and every
 // delimiter in it is cut, its cuts are made by one store of each register:
 // the window's bytes as they are, a NUL for each delimiter. That rewrites
@@ -98,19 +107,23 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_by(char *text
   for (;;) {
     Stops next{};
     if (m.nuls == 0) {
-      s = next_window(s.window);
+      s = window_behind(s.window);
       next = cuts_of(s);
     }
     char *at = writable(text, m.at);
     const auto cuts = static_cast<std::ptrdiff_t>(V::popcount(m.delims));
     if (cuts <= last - out) {
       // Room for every piece the window starts.
-      if (m.every && m.nuls == 0 && cuts > 1) {
+      if (m.every && m.nuls == 0 && cuts > 8) {
         cut_every<V>(at, delim);
+        out = store_places(out, at, m.delims, 1);
       } else {
-        for (std::uint64_t d = m.delims; d != 0; d &= d - 1) at[lowest(d)] = '\0';
+        for (std::uint64_t d = m.delims; d != 0; d &= d - 1) {
+          char *p = at + lowest(d);
+          *p = '\0';
+          *out++ = p + 1;
+        }
       }
-      out = store_places(out, at, m.delims, 1);
       if (out == last || m.nuls != 0) return static_cast<int>(out - pieces);
     } else {
       for (std::uint64_t d = m.delims;; d &= d - 1) {
@@ -253,7 +266,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **
   for (;;) {
     TokenStops next{};
     if (m.nul == 64) {
-      s = next_window(s.window);
+      s = window_behind(s.window);
       next = token_stops<V, kSpaceDelim>(s, vd, skipping);
     }
     char *at = writable(text, m.window);
