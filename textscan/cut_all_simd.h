@@ -61,10 +61,22 @@ TEXTSCAN_UNCHECKED_READS inline void cut_every(char *window, typename V::reg del
 }
 
 // Stores at `out` the address `at + i + plus` for each bit i of `bits`,
-// lowest first, as many as `bits` has; returns the end of what it stored.
+// lowest first, `count` of them (as many as `bits` has); returns the end
+// of what it stored. Four at a time, as in a window full of pieces a loop
+// of one each would wait on its branch.
 TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::uint64_t bits,
-                                                    unsigned plus) {
+                                                    std::size_t count, unsigned plus) {
   at += plus;
+  for (; count >= 4; count -= 4, out += 4) {
+    out[0] = at + lowest(bits);
+    bits &= bits - 1;
+    out[1] = at + lowest(bits);
+    bits &= bits - 1;
+    out[2] = at + lowest(bits);
+    bits &= bits - 1;
+    out[3] = at + lowest(bits);
+    bits &= bits - 1;
+  }
   for (; bits != 0; bits &= bits - 1) *out++ = at + lowest(bits);
   return out;
 }
@@ -116,7 +128,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_by(char *text
       // Room for every piece the window starts.
       if (m.every && m.nuls == 0 && cuts > 8) {
         cut_every<V>(at, delim);
-        out = store_places(out, at, m.delims, 1);
+        out = store_places(out, at, m.delims, static_cast<std::size_t>(cuts), 1);
       } else {
         for (std::uint64_t d = m.delims; d != 0; d &= d - 1) {
           char *p = at + lowest(d);
@@ -272,7 +284,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **
     char *at = writable(text, m.window);
     const auto starts = static_cast<int>(V::popcount(m.starts));
     if (starts <= max - n) {
-      store_places(tokens + n, at, m.starts, 0);
+      store_places(tokens + n, at, m.starts, static_cast<std::size_t>(starts), 0);
       n += starts;
     } else {
       for (std::uint64_t t = m.starts; n < max; t &= t - 1) tokens[n++] = at + lowest(t);
