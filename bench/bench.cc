@@ -662,12 +662,14 @@ void dense_patterns() {
 // over text of `delim`-separated pieces. `plain` says that the text has no
 // quote, no space and no line break, and `full` that it has no empty piece:
 // then libcsv and strtok_r() give the same pieces as textscan and are
-// checked, otherwise they are points of reference.
+// checked, otherwise they are points of reference. Beside
+// split_all_unquoted() over text with quotes (`quotes`), strtok_r(), which
+// knows no quotes, does another job altogether and is left out.
 struct PieceText {
   bool plain, full;
 };
 
-void piece_peers(Workload &w, char delim, PieceText t) {
+void piece_peers(Workload &w, char delim, PieceText t, bool quotes) {
 #ifdef __GLIBC__
   auto strtok = [delim](char *p, std::size_t, auto &sink) {
     const char set[2] = {delim, '\0'};
@@ -675,7 +677,7 @@ void piece_peers(Workload &w, char delim, PieceText t) {
   };
   if (t.plain && t.full) {
     w.baseline("strtok_r", strtok);
-  } else {
+  } else if (!quotes) {
     w.reference("strtok_r", strtok);
   }
 #endif
@@ -688,7 +690,7 @@ void piece_peers(Workload &w, char delim, PieceText t) {
     }
   }
 #endif
-  (void)w, (void)delim, (void)t;
+  (void)w, (void)delim, (void)t, (void)quotes;
 }
 
 // split_all() over `pool`: its walk, the byte loop's, the C library's,
@@ -710,7 +712,7 @@ void split_all_case(const std::string &name, const std::string &size, Pool pool,
   w.baseline("absl::StrSplit",
              [delim](char *p, std::size_t n, auto &sink) { absl_pieces(p, n, delim, sink); });
 #endif
-  piece_peers(w, delim, t);
+  piece_peers(w, delim, t, false);
   w.references();
 }
 
@@ -738,7 +740,7 @@ void split_all_unquoted_case(const std::string &name, const std::string &size, P
                [delim](char *p, std::size_t n, auto &sink) { absl_pieces(p, n, delim, sink); });
 #endif
   }
-  piece_peers(w, delim, t);
+  piece_peers(w, delim, t, quotes);
   w.references();
 }
 

@@ -441,6 +441,13 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
        pairs(table, {"query strings cut and decoded"}, {}, {"byte loop"}), 3},
   };
 
+  for (const Registered &r : benchmarks) {
+    if (r.case_name.compare(0, 7, "dense: ") == 0 && r.variant == "textscan") {
+      targets.push_back({"dense pattern: " + r.case_name.substr(7) + ", × byte loop",
+                         pairs(table, {r.case_name}, {r.size}, {"byte loop"}), 1.0});
+    }
+  }
+
   // The bulk routines.
   const std::vector<std::string> csv = cases_from(benchmarks, "split_all_unquoted: CSV "),
                                  token_texts = cases_from(benchmarks, "next_tokens: "),
@@ -466,7 +473,7 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
   };
   targets.insert(targets.end(), bulk.begin(), bulk.end());
   for (const std::string &c : cases_from(benchmarks, "dense bulk: ")) {
-    targets.push_back({"dense pattern: " + c.substr(11) + ", × byte-loop walk",
+    targets.push_back({"dense pattern: " + c.substr(12) + ", × byte-loop walk",
                        pairs(table, {c}, {}, {"byte loop"}), 2});
   }
   // The ranges against the bulk routine on the same text: time(bulk) /
@@ -497,13 +504,6 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
   for (const auto &r : routines) {
     targets.push_back({std::string(r.first) + " × the best peer on each workload",
                        registered_pairs(benchmarks, r.second, peers), 2});
-  }
-
-  for (const Registered &r : benchmarks) {
-    if (r.case_name.compare(0, 7, "dense: ") == 0 && r.variant == "textscan") {
-      targets.push_back({"dense pattern: " + r.case_name.substr(7) + ", × byte loop",
-                         pairs(table, {r.case_name}, {r.size}, {"byte loop"}), 1.0});
-    }
   }
 
   out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";
