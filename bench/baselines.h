@@ -205,10 +205,11 @@ inline char *strcspn_cut(char *p, char delim) {
 // line break), and elsewhere it is a point of reference, not a baseline.
 class LibcsvJob {
  public:
-  LibcsvJob() : parser_(new csv_parser, [](csv_parser *parser) {
-                  csv_free(parser);
-                  delete parser;
-                }) {
+  LibcsvJob()
+      : parser_(new csv_parser, [](csv_parser *parser) {
+          csv_free(parser);
+          delete parser;
+        }) {
     csv_init(parser_.get(), 0);
   }
   template <class Sink>

@@ -1,16 +1,23 @@
 // Every routine beside its baselines in the same run: strlen() over the same
 // bytes, memcpy() of the same bytes for the decoder, the C library's scan
 // that does the same job where there is one, the peer libraries a user might
-// pick instead (uriparser, libcurl, Abseil, when the build found them), and
-// the plain byte loop of the routine from the reference model, built in a
-// translation unit of its own so that it is called as the library is.
+// pick instead (uriparser, libcurl, Abseil, libcsv, when the build found
+// them), and the plain byte loop of the routine from the reference model,
+// built in a translation unit of its own so that it is called as the
+// library is.
 //
 // The long-standing cases run at 16 B to 16 MiB on fixed texts; the others
 // run at 16 B to 1 MiB on texts as users pass them, many different random
 // ones in turn where a text is short, so that no branch predictor learns
-// them. Before anything is timed, each baseline that does the library's job
-// runs once on every text of its case, and its results must be the
-// library's: the program stops where they differ.
+// them. The bulk routines (split_all(), split_all_unquoted(), next_tokens(),
+// form_decode_end(), form_decode_strict()) run on lines of about 64 to 300
+// bytes up to 4 KiB, and on the dense patterns up to 64 KiB, beside the walk
+// of their single routine, the byte loop's walk, the C library's walks
+// (strchrnul(), strsep(), strtok_r() where they do the job), the peers
+// (absl::StrSplit, libcsv, uriparser, libcurl) and the C++ ranges of
+// textscan.hpp on the same texts. Before anything is timed, each baseline
+// that does the library's job runs once on every text of its case, and its
+// results must be the library's: the program stops where they differ.
 //
 // Benchmarks are named case/variant/size. With --table=FILE the program
 // also writes the Markdown table (see table.h).
@@ -787,10 +794,9 @@ void bulk_fields() {
   const PieceText regular{true, true};
   split_all_unquoted_case("split_all_unquoted: CSV records, fields of 4-16 B", "10 fields",
                           pool_of(regular_record), ',', regular, false);
-  split_all_unquoted_case(
-      "split_all_unquoted: CSV records, fields of 4-16 B", "4K",
-      pool_of([](std::uint32_t seed) { return regular_fields(4 << 10, seed); }), ',', regular,
-      false);
+  split_all_unquoted_case("split_all_unquoted: CSV records, fields of 4-16 B", "4K",
+                          pool_of([](std::uint32_t seed) { return regular_fields(4 << 10, seed); }),
+                          ',', regular, false);
   // Lines of a random shape: quoted fields, embedded commas, doubled
   // quotes, empty fields; one line a text, and records over 4 KiB.
   const PieceText random{false, false};
@@ -806,8 +812,8 @@ void bulk_tokens_cases() {
     // Tokens hold no space and none is empty: strtok_r() with ", " as its
     // set gives the same tokens.
     next_tokens_case("next_tokens: 1-15 B tokens after 0-2 spaces", size_name(n),
-                     pool_of([n](std::uint32_t seed) { return spaced_tokens(n, seed); }), ',',
-                     ", ", true);
+                     pool_of([n](std::uint32_t seed) { return spaced_tokens(n, seed); }), ',', ", ",
+                     true);
   }
   for (std::size_t n : kBulkSizes) {
     next_tokens_case("next_tokens: command lines", size_name(n),
@@ -858,8 +864,8 @@ void bulk_query_strings() {
 }
 
 void strict_decoding() {
-  for (std::size_t n : {std::size_t{64}, std::size_t{256}, std::size_t{4 << 10},
-                        std::size_t{64 << 10}}) {
+  for (std::size_t n :
+       {std::size_t{64}, std::size_t{256}, std::size_t{4 << 10}, std::size_t{64 << 10}}) {
     Workload w("form_decode_strict 10%, some malformed", size_name(n),
                pool_of([n](std::uint32_t seed) { return malformed_encoded(n, 0.10, seed); }),
                Workload::kRewrites);

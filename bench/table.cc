@@ -453,10 +453,9 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
                                  token_texts = cases_from(benchmarks, "next_tokens: "),
                                  query = cases_from(benchmarks, "query strings: split_all"),
                                  strict = cases_from(benchmarks, "form_decode_strict ");
-  const std::vector<std::string> peers = {"absl::StrSplit",        "libcsv",
-                                          "uriparser",             "curl",
-                                          "uriparser query list",  "strchrnul + uriparser",
-                                          "strchrnul + curl"};
+  const std::vector<std::string> peers = {
+      "absl::StrSplit",        "libcsv",          "uriparser", "curl", "uriparser query list",
+      "strchrnul + uriparser", "strchrnul + curl"};
   const std::vector<Target> bulk = {
       {"`split_all_unquoted`, CSV records and CSV lines, × byte-loop walk",
        pairs(table, csv, {}, {"byte loop"}), 3},
@@ -484,23 +483,19 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
                        registered_pairs(benchmarks, cases_from(benchmarks, ""), {range}, true),
                        0.8});
   }
+  auto plus = [](std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
   const std::pair<const char *, std::vector<std::string>> routines[] = {
       {"`split_all`", cases_from(benchmarks, "dense bulk: split_all,")},
-      {"`split_all_unquoted`", [&] {
-         std::vector<std::string> c = csv;
-         for (const std::string &d : cases_from(benchmarks, "dense bulk: split_all_unquoted,"))
-           c.push_back(d);
-         return c;
-       }()},
-      {"`next_tokens`", [&] {
-         std::vector<std::string> c = token_texts;
-         for (const std::string &d : cases_from(benchmarks, "dense bulk: next_tokens,"))
-           c.push_back(d);
-         return c;
-       }()},
+      {"`split_all_unquoted`",
+       plus(csv, cases_from(benchmarks, "dense bulk: split_all_unquoted,"))},
+      {"`next_tokens`", plus(token_texts, cases_from(benchmarks, "dense bulk: next_tokens,"))},
       {"`split_all` and `form_decode_end` (query strings)", query},
       {"`form_decode_strict`", strict},
   };
+
   for (const auto &r : routines) {
     targets.push_back({std::string(r.first) + " × the best peer on each workload",
                        registered_pairs(benchmarks, r.second, peers), 2});
