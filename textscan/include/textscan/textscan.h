@@ -27,12 +27,33 @@
 
 #include <textscan/version.h>
 
+/*
+ * TEXTSCAN_STATIC says that the program links the static library; the CMake
+ * package and `pkg-config --static` define it. The routines then take the
+ * visibility of the code they are linked into, as the program's own
+ * functions do: a shared library built with -fvisibility=hidden that links
+ * libtextscan.a exports none of them. Without it (the shared library) they
+ * are the library's exported interface.
+ */
 #if defined(_WIN32) && defined(TEXTSCAN_BUILDING_DLL)
 #define TEXTSCAN_API __declspec(dllexport)
-#elif defined(__GNUC__)
+#elif defined(__GNUC__) && !defined(TEXTSCAN_STATIC)
 #define TEXTSCAN_API __attribute__((visibility("default")))
 #else
 #define TEXTSCAN_API
+#endif
+
+/*
+ * TEXTSCAN_NONNULL((n, ...)) marks the parameters that must not be null, so
+ * that the compiler warns (-Wnonnull) where a caller passes null for them.
+ * The parameters that accept null carry no mark. The library is built
+ * without the marks (TEXTSCAN_BUILDING_LIBRARY), so that the compiler keeps
+ * every null check of the routines' own code.
+ */
+#if defined(__GNUC__) && !defined(TEXTSCAN_BUILDING_LIBRARY)
+#define TEXTSCAN_NONNULL(positions) __attribute__((nonnull positions))
+#else
+#define TEXTSCAN_NONNULL(positions)
 #endif
 
 /* MSVC reports __cplusplus as 199711L unless given /Zc:__cplusplus. */
@@ -65,7 +86,8 @@ extern "C" {
  *
  * Returns NULL when there is no token: when `*cursor` is NULL (nothing
  * changes), or when only spaces are left (`*cursor` then rests on the
- * terminating NUL; it is not set to NULL). `cursor` itself must not be NULL.
+ * terminating NUL; it is not set to NULL). `cursor` itself must not be NULL
+ * (the compiler warns where it sees a NULL there).
  *
  *   char buf[] = "20 ( $8 )";
  *   char *cursor = buf;
@@ -74,7 +96,7 @@ extern "C" {
  *   // tok:    "20 "      (buf + 0)
  *   // cursor: " $8 )"    (buf + 4)
  */
-TEXTSCAN_API char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1)) char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT;
 
 /*
  * split_at()
@@ -136,7 +158,7 @@ TEXTSCAN_API int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT;
  * digits: 16 * digit(pair[0]) + digit(pair[1]), modulo 256, as a `char`
  * (negative where `char` is signed and the byte is 0x80 or more). Reads exactly
  * two characters (no NUL is needed after them) and writes nothing; `pair`
- * must not be NULL.
+ * must not be NULL (the compiler warns where it sees a NULL there).
  *
  * Nothing is validated, every pair gives a byte. Each character, taken as
  * a signed 8-bit value v whatever the signedness of `char`, counts as
@@ -149,7 +171,7 @@ TEXTSCAN_API int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT;
  *   hex_pair_value("zz")                  // 0x53
  *   (unsigned char)hex_pair_value("ff")   // 0xFF
  */
-TEXTSCAN_API char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1)) char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT;
 
 /*
  * form_decode()
