@@ -66,8 +66,8 @@ char hex_pair_value(const char *pair) {
   return static_cast<char>(v);
 }
 
-void form_decode(char *text) {
-  if (text == nullptr) return;
+char *form_decode_end(char *text) {
+  if (text == nullptr) return nullptr;
   char *r = text;
   char *w = text;
   while (*r != '\0') {
@@ -88,6 +88,71 @@ void form_decode(char *text) {
     ++w;
   }
   *w = '\0';
+  return w;
+}
+
+void form_decode(char *text) { form_decode_end(text); }
+
+namespace {
+
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int digit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The walk of a split routine, as a caller would write it.
+int split_walk(char *(*split)(char *, char), char *text, char delim, char **pieces, int max) {
+  if (text == nullptr || max <= 0) return 0;
+  int n = 0;
+  pieces[n++] = text;
+  while (n < max) {
+    char *rest = split(pieces[n - 1], delim);
+    if (rest == nullptr) break;
+    pieces[n++] = rest;
+  }
+  return n;
+}
+
+}  // namespace
+
+char *form_decode_strict(char *text) {
+  if (text == nullptr) return nullptr;
+  char *r = text;
+  char *w = text;
+  while (*r != '\0') {
+    if (*r == '+') {
+      *w = ' ';
+    } else if (*r == '%' && is_hex(r[1]) && is_hex(r[2])) {
+      *w = static_cast<char>(16 * digit(r[1]) + digit(r[2]));
+      r += 2;
+    } else {
+      *w = *r;
+    }
+    ++r;
+    ++w;
+  }
+  *w = '\0';
+  return w;
+}
+
+int split_all(char *text, char delim, char **pieces, int max) {
+  return split_walk(split_at, text, delim, pieces, max);
+}
+
+int split_all_unquoted(char *text, char delim, char **pieces, int max) {
+  return split_walk(split_at_unquoted, text, delim, pieces, max);
+}
+
+int next_tokens(char **cursor, char delim, char **tokens, int max) {
+  if (*cursor == nullptr || max <= 0) return 0;
+  int n = 0;
+  while (n < max) {
+    char *token = next_token(cursor, delim);
+    if (token == nullptr) break;
+    tokens[n++] = token;
+  }
+  return n;
 }
 
 }  // namespace textscan_model

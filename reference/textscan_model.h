@@ -14,6 +14,15 @@ int count_char(const char *text, char c);
 char hex_pair_value(const char *pair);
 void form_decode(char *text);
 
+// The bulk routines, each as the walk of its single routine above.
+int split_all(char *text, char delim, char **pieces, int max);
+int split_all_unquoted(char *text, char delim, char **pieces, int max);
+int next_tokens(char **cursor, char delim, char **tokens, int max);
+// form_decode(), and the address of the NUL it wrote.
+char *form_decode_end(char *text);
+// The web's decoding: '%' decodes only before two hexadecimal digits.
+char *form_decode_strict(char *text);
+
 }  // namespace textscan_model
 
 #endif  // TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(FastPath, Scan, ::testing::ValuesIn(find_variants()),
 
 struct DecodeVariant {
   const char *name;
-  void (*decode)(char *) noexcept;
+  char *(*decode)(char *) noexcept;
   bool (*runs)();  // whether this processor can run the variant
 };
 

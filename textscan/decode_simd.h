@@ -136,22 +136,24 @@ TEXTSCAN_UNCHECKED_READS inline void copy_window(const Window<V> &window, char *
     V::store(w + i * V::kWidth, with_spaces<V>(window.lane[i]));
 }
 
-// Where decoding starts: at the first '+' or '%', or nullptr where the text
-// holds neither and stays as it is. A text that starts with one, as dense
-// ones often do, goes to the decoder at once.
+// Where decoding starts: at the first '+' or '%', or at the terminating NUL
+// where the text holds neither and stays as it is. A text that starts with
+// one, as dense ones often do, goes to the decoder at once.
 template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *first_to_decode(char *text) {
   if (*text == '%' || *text == '+') return text;
-  char *first = text + (find_either<V>(text, '+', '%') - text);
-  return *first != '\0' ? first : nullptr;
+  return text + (find_either<V>(text, '+', '%') - text);
 }
 
-// Decodes the text from `first` on with `decode` and ends it with its NUL.
-// Out of line, so that a text with nothing to decode, which the scan in
-// front of it answers, takes none of the decoder's frame.
+// Decodes the text from `first` on with `decode`, ends it with its NUL and
+// returns where that NUL is. Out of line, so that a text with nothing to
+// decode, which the scan in front of it answers, takes none of the
+// decoder's frame.
 template <char *(*decode)(char *)>
-TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS void decode_and_end(char *first) {
-  *decode(first) = '\0';
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
+  char *end = decode(first);
+  *end = '\0';
+  return end;
 }
 
 // The copying decoder: windows without '%' in the register, everything else

@@ -1,5 +1,6 @@
-// form_decode() and hex_pair_value(): the decoding itself is the scan
-// decode_form() of scan.h, in its byte loop and vector variants.
+// form_decode(), form_decode_end(), form_decode_strict() and
+// hex_pair_value(): the decoding itself is the scans decode_form() and
+// decode_form_strict() of scan.h, in their byte loops and vector variants.
 #include <textscan/textscan.h>
 
 #include "scan.h"
@@ -10,4 +11,14 @@ char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT {
 
 void form_decode(char *text) TEXTSCAN_NOEXCEPT {
   if (text != nullptr) textscan_detail::decode_form(text);
+}
+
+char *form_decode_end(char *text) TEXTSCAN_NOEXCEPT {
+  if (text == nullptr) return nullptr;
+  return textscan_detail::decode_form(text);
+}
+
+char *form_decode_strict(char *text) TEXTSCAN_NOEXCEPT {
+  if (text == nullptr) return nullptr;
+  return textscan_detail::decode_form_strict(text);
 }

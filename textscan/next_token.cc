@@ -18,9 +18,10 @@ TEXTSCAN_NOINLINE char *long_token(char **cursor, char *token, char *rest, char 
   return cut(cursor, token, const_cast<char *>(textscan_detail::find_or_end(rest, delim)));
 }
 
-}  // namespace
-
-char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
+// `look` is the vector look at the 16 characters behind the first two, or
+// one that never answers (under valgrind, which checks each byte read).
+template <const char *(*look)(const char *, char) noexcept>
+char *next_token_by(char **cursor, char delim) noexcept {
   char *p = *cursor;
   if (p == nullptr) return nullptr;
   while (*p == ' ') ++p;
@@ -34,7 +35,33 @@ char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
   // length mostly go past them, to the vector look at the 16 after them.
   if (p[0] == delim) return cut(cursor, p, p);
   if (p[1] == delim || p[1] == '\0') return cut(cursor, p, p + 1);
-  const char *end = textscan_detail::find_or_end_near(p + 2, delim);
+  const char *end = look(p + 2, delim);
   if (end == nullptr) return long_token(cursor, p, p + 2, delim);
   return cut(cursor, p, const_cast<char *>(end));
+}
+
+const char *no_look(const char *, char) noexcept { return nullptr; }
+
+}  // namespace
+
+#ifdef TEXTSCAN_BINDS_AT_LOAD
+extern "C" {
+TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&next_token)
+textscan_resolve_next_token() {
+  return textscan_detail::runs_under_valgrind()
+             ? next_token_by<no_look>
+             : next_token_by<textscan_detail::find_or_end_near>;
+}
+}
+char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT
+    __attribute__((ifunc("textscan_resolve_next_token")));
+#else
+char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
+  return next_token_by<textscan_detail::find_or_end_near>(cursor, delim);
+}
+#endif
+
+int next_tokens(char **cursor, char delim, char **tokens, int max) TEXTSCAN_NOEXCEPT {
+  if (*cursor == nullptr || max <= 0) return 0;
+  return textscan_detail::cut_tokens(cursor, delim, tokens, max);
 }

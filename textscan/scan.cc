@@ -1,6 +1,10 @@
 // The byte loops, and the choice among the variants of each scan.
 #include "scan.h"
 
+#ifdef TEXTSCAN_HAVE_VALGRIND_H
+#include <valgrind/valgrind.h>
+#endif
+
 namespace textscan_detail {
 
 const char *find_either_plain(const char *p, char a, char b) noexcept {
@@ -49,9 +53,80 @@ char *decode_form_rest(const char *r, char *w) noexcept {
   }
 }
 
-void decode_form_plain(char *text) noexcept {
+char *decode_form_plain(char *text) noexcept {
   char *first = text + (find_either_plain(text, '+', '%') - text);
-  if (*first != '\0') *decode_form_rest(first, first) = '\0';
+  if (*first == '\0') return first;
+  char *end = decode_form_rest(first, first);
+  *end = '\0';
+  return end;
+}
+
+char *decode_form_strict_rest(const char *r, char *w) noexcept {
+  // The digits are tested in order, so that no character behind the NUL
+  // is read: a NUL is no digit.
+  for (;;) {
+    const char ch = *r;
+    if (ch == '%' && is_hex_digit(r[1]) && is_hex_digit(r[2])) {
+      *w++ = pair_value(r[1], r[2]);
+      r += 3;
+    } else if (ch == '\0') {
+      return w;
+    } else {
+      *w++ = plus_to_space(ch);
+      ++r;
+    }
+  }
+}
+
+char *decode_form_strict_plain(char *text) noexcept {
+  char *first = text + (find_either_plain(text, '+', '%') - text);
+  if (*first == '\0') return first;
+  char *end = decode_form_strict_rest(first, first);
+  *end = '\0';
+  return end;
+}
+
+int cut_all_plain(char *text, char delim, char **pieces, int max) noexcept {
+  int n = 0;
+  pieces[n++] = text;
+  for (char *p = text; n < max && *p != '\0'; ++p) {
+    if (*p == delim) {
+      *p = '\0';
+      pieces[n++] = p + 1;
+    }
+  }
+  return n;
+}
+
+int cut_all_unquoted_plain(char *text, char delim, char **pieces, int max) noexcept {
+  int n = 0;
+  pieces[n++] = text;
+  for (char *p = text; n < max && *p != '\0'; ++p) {
+    if (*p == delim) {
+      *p = '\0';
+      pieces[n++] = p + 1;
+    } else if (*p == '"') {
+      // A section that is never closed holds the rest of the text.
+      ++p;
+      while (*p != '\0' && *p != '"') ++p;
+      if (*p == '\0') break;
+    }
+  }
+  return n;
+}
+
+int cut_tokens_plain(char **cursor, char delim, char **tokens, int max) noexcept {
+  char *p = *cursor;
+  int n = 0;
+  while (n < max) {
+    while (*p == ' ') ++p;
+    if (*p == '\0') break;  // the call that finds no token
+    tokens[n++] = p;
+    while (*p != '\0' && *p != delim) ++p;
+    if (*p != '\0') *p++ = '\0';
+  }
+  *cursor = p;
+  return n;
 }
 
 #ifdef TEXTSCAN_AVX2
@@ -65,50 +140,47 @@ TEXTSCAN_UNCHECKED_READS bool cpu_runs_avx2() noexcept {
 }
 #endif
 
-// An ifunc's resolver runs while the program is being relocated, before
-// ThreadSanitizer's or MemorySanitizer's runtime is ready for the calls
-// their instrumentation adds to it; such builds take the variant that
-// every processor of the build runs.
-#if defined(__SANITIZE_THREAD__)
-#define TEXTSCAN_NO_IFUNC 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TEXTSCAN_NO_IFUNC 1
+// valgrind's client request is a sequence of instructions that does
+// nothing on a processor and that valgrind's processor answers.
+TEXTSCAN_UNCHECKED_READS bool runs_under_valgrind() noexcept {
+#ifdef TEXTSCAN_HAVE_VALGRIND_H
+  return RUNNING_ON_VALGRIND != 0;
+#else
+  return false;
 #endif
-#endif
+}
 
 // The variants of the scans, by instruction set: constants, so that a
 // call through them is a direct call and no table of pointers is stored.
+#define TEXTSCAN_SCANS(suffix)                                   \
+  static constexpr auto find_either = find_either_##suffix;       \
+  static constexpr auto count_to_end = count_to_end_##suffix;     \
+  static constexpr auto cut_unquoted = cut_unquoted_##suffix;     \
+  static constexpr auto decode_form = decode_form_##suffix;       \
+  static constexpr auto decode_form_strict = decode_form_strict_##suffix; \
+  static constexpr auto cut_all = cut_all_##suffix;               \
+  static constexpr auto cut_all_unquoted = cut_all_unquoted_##suffix; \
+  static constexpr auto cut_tokens = cut_tokens_##suffix;
+
 struct PlainScans {
-  static constexpr auto find_either = find_either_plain;
-  static constexpr auto count_to_end = count_to_end_plain;
-  static constexpr auto cut_unquoted = cut_unquoted_plain;
-  static constexpr auto decode_form = decode_form_plain;
+  TEXTSCAN_SCANS(plain)
 };
 #ifdef TEXTSCAN_SSE2
 struct Sse2Scans {
-  static constexpr auto find_either = find_either_sse2;
-  static constexpr auto count_to_end = count_to_end_sse2;
-  static constexpr auto cut_unquoted = cut_unquoted_sse2;
-  static constexpr auto decode_form = decode_form_sse2;
+  TEXTSCAN_SCANS(sse2)
 };
 #endif
 #ifdef TEXTSCAN_NEON
 struct NeonScans {
-  static constexpr auto find_either = find_either_neon;
-  static constexpr auto count_to_end = count_to_end_neon;
-  static constexpr auto cut_unquoted = cut_unquoted_neon;
-  static constexpr auto decode_form = decode_form_neon;
+  TEXTSCAN_SCANS(neon)
 };
 #endif
 #ifdef TEXTSCAN_AVX2
 struct Avx2Scans {
-  static constexpr auto find_either = find_either_avx2;
-  static constexpr auto count_to_end = count_to_end_avx2;
-  static constexpr auto cut_unquoted = cut_unquoted_avx2;
-  static constexpr auto decode_form = decode_form_avx2;
+  TEXTSCAN_SCANS(avx2)
 };
 #endif
+#undef TEXTSCAN_SCANS
 
 // The variants that every processor this build targets runs.
 #if defined(TEXTSCAN_SSE2)
@@ -119,24 +191,35 @@ using EveryCpuScans = NeonScans;
 using EveryCpuScans = PlainScans;
 #endif
 
-#if defined(TEXTSCAN_AVX2) && defined(TEXTSCAN_IFUNC) && !defined(TEXTSCAN_NO_IFUNC)
+#if defined(TEXTSCAN_BINDS_AT_LOAD)
 // The resolvers, which the ifunc attributes name by their symbols, hence
 // C linkage; clang wants them with external linkage too, so they are
-// hidden instead of static.
+// hidden instead of static. Under valgrind the byte loops, which read
+// exactly the text, so that memcheck checks every byte a program hands in.
+#ifdef TEXTSCAN_AVX2
+#define TEXTSCAN_PICK(scan)                                                            \
+  (runs_under_valgrind() ? PlainScans::scan                                           \
+                         : cpu_runs_avx2() ? Avx2Scans::scan : EveryCpuScans::scan)
+#else
+#define TEXTSCAN_PICK(scan) (runs_under_valgrind() ? PlainScans::scan : EveryCpuScans::scan)
+#endif
+#define TEXTSCAN_RESOLVER(scan)                                                          \
+  TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&scan##_plain) \
+      textscan_resolve_##scan() {                                                        \
+    return TEXTSCAN_PICK(scan);                                                          \
+  }
 extern "C" {
-TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&find_either_plain) textscan_resolve_find_either() {
-  return cpu_runs_avx2() ? Avx2Scans::find_either : EveryCpuScans::find_either;
+TEXTSCAN_RESOLVER(find_either)
+TEXTSCAN_RESOLVER(count_to_end)
+TEXTSCAN_RESOLVER(cut_unquoted)
+TEXTSCAN_RESOLVER(decode_form)
+TEXTSCAN_RESOLVER(decode_form_strict)
+TEXTSCAN_RESOLVER(cut_all)
+TEXTSCAN_RESOLVER(cut_all_unquoted)
+TEXTSCAN_RESOLVER(cut_tokens)
 }
-TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&count_to_end_plain) textscan_resolve_count_to_end() {
-  return cpu_runs_avx2() ? Avx2Scans::count_to_end : EveryCpuScans::count_to_end;
-}
-TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&cut_unquoted_plain) textscan_resolve_cut_unquoted() {
-  return cpu_runs_avx2() ? Avx2Scans::cut_unquoted : EveryCpuScans::cut_unquoted;
-}
-TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&decode_form_plain) textscan_resolve_decode_form() {
-  return cpu_runs_avx2() ? Avx2Scans::decode_form : EveryCpuScans::decode_form;
-}
-}
+#undef TEXTSCAN_RESOLVER
+#undef TEXTSCAN_PICK
 
 const char *find_either(const char *p, char a, char b) noexcept
     __attribute__((ifunc("textscan_resolve_find_either")));
@@ -144,9 +227,17 @@ int count_to_end(const char *p, char c) noexcept
     __attribute__((ifunc("textscan_resolve_count_to_end")));
 char *cut_unquoted(char *text, char delim) noexcept
     __attribute__((ifunc("textscan_resolve_cut_unquoted")));
-void decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
+char *decode_form(char *text) noexcept __attribute__((ifunc("textscan_resolve_decode_form")));
+char *decode_form_strict(char *text) noexcept
+    __attribute__((ifunc("textscan_resolve_decode_form_strict")));
+int cut_all(char *text, char delim, char **pieces, int max) noexcept
+    __attribute__((ifunc("textscan_resolve_cut_all")));
+int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept
+    __attribute__((ifunc("textscan_resolve_cut_all_unquoted")));
+int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept
+    __attribute__((ifunc("textscan_resolve_cut_tokens")));
 
-#elif defined(TEXTSCAN_AVX2) && !defined(TEXTSCAN_IFUNC)
+#elif defined(TEXTSCAN_AVX2)
 
 // No ifunc (Windows): each call reads the processor description, which
 // the compiler's runtime filled in before the program started, and picks
@@ -166,8 +257,21 @@ int count_to_end(const char *p, char c) noexcept {
 char *cut_unquoted(char *text, char delim) noexcept {
   return pick(Avx2Scans::cut_unquoted, EveryCpuScans::cut_unquoted)(text, delim);
 }
-void decode_form(char *text) noexcept {
-  pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
+char *decode_form(char *text) noexcept {
+  return pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
+}
+char *decode_form_strict(char *text) noexcept {
+  return pick(Avx2Scans::decode_form_strict, EveryCpuScans::decode_form_strict)(text);
+}
+int cut_all(char *text, char delim, char **pieces, int max) noexcept {
+  return pick(Avx2Scans::cut_all, EveryCpuScans::cut_all)(text, delim, pieces, max);
+}
+int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept {
+  return pick(Avx2Scans::cut_all_unquoted, EveryCpuScans::cut_all_unquoted)(text, delim, pieces,
+                                                                            max);
+}
+int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept {
+  return pick(Avx2Scans::cut_tokens, EveryCpuScans::cut_tokens)(cursor, delim, tokens, max);
 }
 
 #else
@@ -179,7 +283,17 @@ int count_to_end(const char *p, char c) noexcept { return EveryCpuScans::count_t
 char *cut_unquoted(char *text, char delim) noexcept {
   return EveryCpuScans::cut_unquoted(text, delim);
 }
-void decode_form(char *text) noexcept { EveryCpuScans::decode_form(text); }
+char *decode_form(char *text) noexcept { return EveryCpuScans::decode_form(text); }
+char *decode_form_strict(char *text) noexcept { return EveryCpuScans::decode_form_strict(text); }
+int cut_all(char *text, char delim, char **pieces, int max) noexcept {
+  return EveryCpuScans::cut_all(text, delim, pieces, max);
+}
+int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept {
+  return EveryCpuScans::cut_all_unquoted(text, delim, pieces, max);
+}
+int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept {
+  return EveryCpuScans::cut_tokens(cursor, delim, tokens, max);
+}
 
 #endif
 

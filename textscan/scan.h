@@ -85,7 +85,32 @@
 #define TEXTSCAN_NOINLINE
 #endif
 
+// An ifunc's resolver runs while the program is being relocated, before
+// ThreadSanitizer's or MemorySanitizer's runtime is ready for the calls
+// their instrumentation adds to it; such builds take the variant that
+// every processor of the build runs.
+#if defined(__SANITIZE_THREAD__)
+#define TEXTSCAN_NO_IFUNC 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TEXTSCAN_NO_IFUNC 1
+#endif
+#endif
+
+// Whether each name is bound once, at load time, by an ifunc: where the
+// build has vector scans and the platform ifuncs.
+#if defined(TEXTSCAN_IFUNC) && !defined(TEXTSCAN_NO_IFUNC) && \
+    (defined(TEXTSCAN_SSE2) || defined(TEXTSCAN_NEON))
+#define TEXTSCAN_BINDS_AT_LOAD 1
+#endif
+
 namespace textscan_detail {
+
+// Whether the program runs under valgrind, whose memcheck checks each
+// byte that is read: there the resolvers bind the byte loops, which read
+// exactly the text, where a vector scan reads whole blocks around it.
+// Always false where the build had no <valgrind/valgrind.h>.
+bool runs_under_valgrind() noexcept;
 
 // The first character at or after `p` that is `a`, `b` or the terminating
 // NUL.
@@ -108,36 +133,68 @@ char *cut_unquoted(char *text, char delim) noexcept;
 char *cut_unquoted_plain(char *text, char delim) noexcept;
 
 // Decodes the form-encoded text at `text` in place and ends it with its
-// NUL, as form_decode() does, which hands its call on to it. Every byte it
-// writes is final: a decoded byte at its place. Up to the first '+' or '%'
-// the text stays as it is: a scan that reads it is faster than a decoder
-// that copies it onto itself, and a text with nothing to decode is not
-// written at all.
-void decode_form(char *text) noexcept;
-void decode_form_plain(char *text) noexcept;
+// NUL, as form_decode() does, and returns the address of that NUL:
+// form_decode() and form_decode_end() hand their call on to it. Every byte
+// it writes is final: a decoded byte at its place. Up to the first '+' or
+// '%' the text stays as it is: a scan that reads it is faster than a
+// decoder that copies it onto itself, and a text with nothing to decode is
+// not written at all.
+char *decode_form(char *text) noexcept;
+char *decode_form_plain(char *text) noexcept;
+
+// The same by the web's rules, as form_decode_strict(): a '%' decodes only
+// where two hexadecimal digits follow it, and stays as it is otherwise.
+char *decode_form_strict(char *text) noexcept;
+char *decode_form_strict_plain(char *text) noexcept;
 
 // The byte loop of decode_form_plain(), from the character at `r` on,
 // writing at `w`, which must not lie behind `r`: the vector variants finish
-// with it where they cannot go on.
+// with it where they cannot go on. Returns where the NUL goes.
 char *decode_form_rest(const char *r, char *w) noexcept;
+// The same for decode_form_strict_plain().
+char *decode_form_strict_rest(const char *r, char *w) noexcept;
+
+// The bulk cuts, each as a walk of its single routine would make them:
+// cut_all() as split_all(), cut_all_unquoted() as split_all_unquoted() and
+// cut_tokens() as next_tokens(). The routines check their arguments and
+// hand their call on: `text` and `*cursor` are not null, `max` is at least
+// 1, and `delim` is not '\0' (nor '"' for cut_all_unquoted()).
+int cut_all(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_plain(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_unquoted_plain(char *text, char delim, char **pieces, int max) noexcept;
+int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept;
+int cut_tokens_plain(char **cursor, char delim, char **tokens, int max) noexcept;
 
 #ifdef TEXTSCAN_SSE2
 const char *find_either_sse2(const char *p, char a, char b) noexcept;
 int count_to_end_sse2(const char *p, char c) noexcept;
 char *cut_unquoted_sse2(char *text, char delim) noexcept;
-void decode_form_sse2(char *text) noexcept;
+char *decode_form_sse2(char *text) noexcept;
+char *decode_form_strict_sse2(char *text) noexcept;
+int cut_all_sse2(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_unquoted_sse2(char *text, char delim, char **pieces, int max) noexcept;
+int cut_tokens_sse2(char **cursor, char delim, char **tokens, int max) noexcept;
 #endif
 #ifdef TEXTSCAN_NEON
 const char *find_either_neon(const char *p, char a, char b) noexcept;
 int count_to_end_neon(const char *p, char c) noexcept;
 char *cut_unquoted_neon(char *text, char delim) noexcept;
-void decode_form_neon(char *text) noexcept;
+char *decode_form_neon(char *text) noexcept;
+char *decode_form_strict_neon(char *text) noexcept;
+int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_unquoted_neon(char *text, char delim, char **pieces, int max) noexcept;
+int cut_tokens_neon(char **cursor, char delim, char **tokens, int max) noexcept;
 #endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;
 int count_to_end_avx2(const char *p, char c) noexcept;
 char *cut_unquoted_avx2(char *text, char delim) noexcept;
-void decode_form_avx2(char *text) noexcept;
+char *decode_form_avx2(char *text) noexcept;
+char *decode_form_strict_avx2(char *text) noexcept;
+int cut_all_avx2(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_unquoted_avx2(char *text, char delim, char **pieces, int max) noexcept;
+int cut_tokens_avx2(char **cursor, char delim, char **tokens, int max) noexcept;
 // Whether this processor runs the AVX2 variants: AVX2 and the other
 // instructions scan_avx2.cc is built for. It has the compiler's runtime
 // describe the processor first, as an ifunc resolver must, which runs
@@ -169,6 +226,13 @@ TEXTSCAN_UNCHECKED_READS static inline char pair_value(char high, char low) noex
   // also when the sum is negative.
   const auto v = static_cast<unsigned>(16 * hex_digit(high) + hex_digit(low));
   return static_cast<char>(v & 0xFFu);
+}
+
+// Whether `ch` is a hexadecimal digit, '0'-'9', 'A'-'F' or 'a'-'f': what
+// the strict decoder asks of the two characters behind a '%'.
+TEXTSCAN_UNCHECKED_READS static inline bool is_hex_digit(char ch) noexcept {
+  const auto c = static_cast<unsigned char>(ch);
+  return static_cast<unsigned>(c - '0') < 10 || static_cast<unsigned>((c | 0x20) - 'a') < 6;
 }
 
 // A '+' becomes a space, every other character stays: arithmetic, so that

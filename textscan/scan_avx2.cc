@@ -72,9 +72,28 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_avx2(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Avx2>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS void decode_form_avx2(char *text) noexcept {
-  if (char *first = first_to_decode<Avx2>(text))
-    decode_and_end<decode_form_compacting<Avx2>>(first);
+TEXTSCAN_UNCHECKED_READS char *decode_form_avx2(char *text) noexcept {
+  char *first = first_to_decode<Avx2>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode_form_compacting<Avx2>>(first);
+}
+
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_avx2(char *text) noexcept {
+  return decode_form_strict_plain(text);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_all_avx2(char *text, char delim, char **pieces, int max) noexcept {
+  return cut_all_plain(text, delim, pieces, max);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_avx2(char *text, char delim, char **pieces,
+                                               int max) noexcept {
+  return cut_all_unquoted_plain(text, delim, pieces, max);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_tokens_avx2(char **cursor, char delim, char **tokens,
+                                         int max) noexcept {
+  return cut_tokens_plain(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

@@ -70,8 +70,28 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_neon(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Neon>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS void decode_form_neon(char *text) noexcept {
-  if (char *first = first_to_decode<Neon>(text)) decode_and_end<decode_form_copying<Neon>>(first);
+TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
+  char *first = first_to_decode<Neon>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode_form_copying<Neon>>(first);
+}
+
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_neon(char *text) noexcept {
+  return decode_form_strict_plain(text);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept {
+  return cut_all_plain(text, delim, pieces, max);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_neon(char *text, char delim, char **pieces,
+                                               int max) noexcept {
+  return cut_all_unquoted_plain(text, delim, pieces, max);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_tokens_neon(char **cursor, char delim, char **tokens,
+                                         int max) noexcept {
+  return cut_tokens_plain(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

@@ -66,8 +66,28 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_sse2(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Sse2>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS void decode_form_sse2(char *text) noexcept {
-  if (char *first = first_to_decode<Sse2>(text)) decode_and_end<decode_form_copying<Sse2>>(first);
+TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
+  char *first = first_to_decode<Sse2>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode_form_copying<Sse2>>(first);
+}
+
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_sse2(char *text) noexcept {
+  return decode_form_strict_plain(text);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_all_sse2(char *text, char delim, char **pieces, int max) noexcept {
+  return cut_all_plain(text, delim, pieces, max);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_sse2(char *text, char delim, char **pieces,
+                                               int max) noexcept {
+  return cut_all_unquoted_plain(text, delim, pieces, max);
+}
+
+TEXTSCAN_UNCHECKED_READS int cut_tokens_sse2(char **cursor, char delim, char **tokens,
+                                         int max) noexcept {
+  return cut_tokens_plain(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

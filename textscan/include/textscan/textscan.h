@@ -1,12 +1,20 @@
 /*
  * textscan.h: in-place scanning of NUL-terminated text
  *
- * Six routines that cut, count and decode a caller-owned, mutable,
- * NUL-terminated text where it lies. They cut by writing '\0' into the text
+ * Routines that cut, count and decode a caller-owned, mutable,
+ * NUL-terminated text where it lies: six that take one piece per call, and
+ * bulk forms that cut a whole line in one call. They cut by writing '\0' into the text
  * and hand back pointers into the same storage. None of them allocates,
  * keeps state between calls, or writes past the text's terminating NUL; the
  * text never grows. Distinct buffers may be scanned from different threads
  * at once; one buffer must not be scanned by two threads at once.
+ *
+ * Example: the fields of a CSV line, in one call.
+ *
+ *   char line[] = "id,\"Smith, J\",42";
+ *   char *field[8];
+ *   int n = split_all_unquoted(line, ',', field, 8);
+ *   // n == 3: "id", "\"Smith, J\"", "42"
  *
  * Example: walk the words of a line.
  *
@@ -196,6 +204,95 @@ TEXTSCAN_API TEXTSCAN_NONNULL((1)) char hex_pair_value(const char *pair) TEXTSCA
  *   // buf: "J\xC3\xBCrgen M"   ("Jürgen M" in UTF-8)
  */
 TEXTSCAN_API void form_decode(char *text) TEXTSCAN_NOEXCEPT;
+
+/*
+ * form_decode_end()
+ *
+ * Decodes `text` exactly as form_decode() does and returns the address of
+ * the decoded text's terminating NUL, so that its length is known also
+ * where "%00" put a '\0' inside it. Returns NULL for a NULL `text`.
+ *
+ *   char buf[] = "a%00b+c";
+ *   char *end = form_decode_end(buf);
+ *   // buf: "a\0b c"; end == buf + 5, the length 5
+ */
+TEXTSCAN_API char *form_decode_end(char *text) TEXTSCAN_NOEXCEPT;
+
+/*
+ * form_decode_strict()
+ *
+ * Decodes `text` in place as web browsers do (the WHATWG
+ * application/x-www-form-urlencoded byte decoding): each '+' becomes a
+ * space, a '%' followed by two hexadecimal digits ('0'-'9', 'A'-'F',
+ * 'a'-'f') becomes the byte they denote, and every other character stays
+ * as it is, a '%' without two such digits behind it included. Returns the
+ * address of the decoded text's terminating NUL, as form_decode_end()
+ * does, or NULL for a NULL `text`. Bytes between that NUL and the old
+ * terminating NUL keep their old values; nothing beyond the old NUL is
+ * touched.
+ *
+ *   char buf[] = "%zz+%%41%+";
+ *   form_decode_strict(buf);
+ *   // buf: "%zz %A% "
+ */
+TEXTSCAN_API char *form_decode_strict(char *text) TEXTSCAN_NOEXCEPT;
+
+/*
+ * split_all()
+ *
+ * Cuts `text` as repeated split_at() calls would, in one call: `pieces[0]`
+ * is `text`, and each further piece starts behind a delimiter over which
+ * '\0' was written. Stores at most `max` pieces; where `max` is reached,
+ * the last piece holds the rest of the text, uncut. Returns the number of
+ * pieces stored: 0 for a NULL `text` or a `max` of 0 or less, otherwise at
+ * least 1 (an empty text is one empty piece). With `delim` '\0' the one
+ * piece is the whole text.
+ *
+ *   char buf[] = "a,,b c,";
+ *   char *piece[8];
+ *   int n = split_all(buf, ',', piece, 8);
+ *   // n == 4: "a", "", "b c", ""   buf: "a\0\0b c\0"
+ *
+ *   char more[] = "a,b,c";
+ *   n = split_all(more, ',', piece, 2);
+ *   // n == 2: "a", "b,c"   more: "a\0b,c"
+ */
+TEXTSCAN_API int split_all(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT;
+
+/*
+ * split_all_unquoted()
+ *
+ * split_all() by the rules of split_at_unquoted(): a `delim` inside a
+ * double-quoted section does not cut, the quotes stay in the pieces, and
+ * from a quote that is never closed on nothing is cut, so the last piece
+ * holds the rest of the text.
+ *
+ *   char buf[] = "x,\"a,b\",\"c,d";
+ *   char *field[8];
+ *   int n = split_all_unquoted(buf, ',', field, 8);
+ *   // n == 3: "x", "\"a,b\"", "\"c,d"
+ */
+TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
+                                    int max) TEXTSCAN_NOEXCEPT;
+
+/*
+ * next_tokens()
+ *
+ * Up to `max` calls' worth of next_token(cursor, delim) in one call: stores
+ * the tokens those calls return in `tokens`, makes the same cuts and leaves
+ * `*cursor` where those calls leave it. The walk stops after `max` tokens
+ * or at the call that finds none (which, as next_token() does, leaves
+ * `*cursor` on the terminating NUL behind any trailing spaces). Returns the
+ * number of tokens stored: 0 for a NULL `*cursor` or a `max` of 0 or less,
+ * with nothing changed. `cursor` itself must not be NULL.
+ *
+ *   char buf[] = "  ls -l  /tmp ";
+ *   char *cursor = buf;
+ *   char *word[4];
+ *   int n = next_tokens(&cursor, ' ', word, 4);
+ *   // n == 3: "ls", "-l", "/tmp"; cursor on the terminating NUL
+ */
+TEXTSCAN_API int next_tokens(char **cursor, char delim, char **tokens, int max) TEXTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */
