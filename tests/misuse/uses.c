@@ -20,11 +20,28 @@ int main(void) {
   seen += count_char(NULL, ',');
   form_decode(NULL);
   seen += hex_pair_value("4a");
+  {
+    char csv[] = "a,\"b,c\"";
+    char *piece[4];
+    seen += split_all(csv, ',', piece, 4) + split_all_unquoted(NULL, ',', piece, 4);
+    seen += next_tokens(&none, ',', piece, 4);
+  }
 
 #if defined(MISUSE_NULL_CURSOR)
   seen += next_token(NULL, ',') != NULL;
 #elif defined(MISUSE_NULL_PAIR)
   seen += hex_pair_value(NULL);
+#elif defined(MISUSE_NULL_PIECES)
+  seen += split_all(line, ' ', NULL, 4);
+#elif defined(MISUSE_NULL_FIELDS)
+  seen += split_all_unquoted(line, ' ', NULL, 4);
+#elif defined(MISUSE_NULL_TOKENS)
+  seen += next_tokens(&cursor, ' ', NULL, 4);
+#elif defined(MISUSE_NULL_TOKENS_CURSOR)
+  {
+    char *token[4];
+    seen += next_tokens(NULL, ' ', token, 4);
+  }
 #endif
   printf("%d\n", seen);
   return 0;

@@ -104,7 +104,8 @@ extern "C" {
  *   // tok:    "20 "      (buf + 0)
  *   // cursor: " $8 )"    (buf + 4)
  */
-TEXTSCAN_API TEXTSCAN_NONNULL((1)) char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1)) char *next_token(char **cursor,
+                                                    char delim) TEXTSCAN_NOEXCEPT;
 
 /*
  * split_at()
@@ -246,7 +247,8 @@ TEXTSCAN_API char *form_decode_strict(char *text) TEXTSCAN_NOEXCEPT;
  * the last piece holds the rest of the text, uncut. Returns the number of
  * pieces stored: 0 for a NULL `text` or a `max` of 0 or less, otherwise at
  * least 1 (an empty text is one empty piece). With `delim` '\0' the one
- * piece is the whole text.
+ * piece is the whole text. `pieces` must not be NULL (the compiler warns
+ * where it sees a NULL there).
  *
  *   char buf[] = "a,,b c,";
  *   char *piece[8];
@@ -257,7 +259,8 @@ TEXTSCAN_API char *form_decode_strict(char *text) TEXTSCAN_NOEXCEPT;
  *   n = split_all(more, ',', piece, 2);
  *   // n == 2: "a", "b,c"   more: "a\0b,c"
  */
-TEXTSCAN_API int split_all(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((3)) int split_all(char *text, char delim, char **pieces,
+                                                 int max) TEXTSCAN_NOEXCEPT;
 
 /*
  * split_all_unquoted()
@@ -272,8 +275,8 @@ TEXTSCAN_API int split_all(char *text, char delim, char **pieces, int max) TEXTS
  *   int n = split_all_unquoted(buf, ',', field, 8);
  *   // n == 3: "x", "\"a,b\"", "\"c,d"
  */
-TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
-                                    int max) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((3)) int split_all_unquoted(char *text, char delim,
+                                                        char **pieces, int max) TEXTSCAN_NOEXCEPT;
 
 /*
  * next_tokens()
@@ -284,7 +287,8 @@ TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
  * or at the call that finds none (which, as next_token() does, leaves
  * `*cursor` on the terminating NUL behind any trailing spaces). Returns the
  * number of tokens stored: 0 for a NULL `*cursor` or a `max` of 0 or less,
- * with nothing changed. `cursor` itself must not be NULL.
+ * with nothing changed. `cursor` itself and `tokens` must not be NULL (the
+ * compiler warns where it sees a NULL there).
  *
  *   char buf[] = "  ls -l  /tmp ";
  *   char *cursor = buf;
@@ -292,7 +296,8 @@ TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
  *   int n = next_tokens(&cursor, ' ', word, 4);
  *   // n == 3: "ls", "-l", "/tmp"; cursor on the terminating NUL
  */
-TEXTSCAN_API int next_tokens(char **cursor, char delim, char **tokens, int max) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1, 3)) int next_tokens(char **cursor, char delim, char **tokens,
+                                                      int max) TEXTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */
