@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Checks that a C program which links textscan::textscan was linked as C:
 # by the link rule the generator wrote for it (Ninja, Makefiles), and on ELF
 # platforms by the libraries it needs, none of them the C++ runtime.
@@ -5,7 +6,7 @@
 #   cmake -DBUILD_DIR=<dir> -DTARGET=<name> -DGENERATOR=<generator> -DC_COMPILER=<cc>
 #         [-DREADELF=<readelf> -DPROGRAM=<file>] -P linked_as_c.cmake
 if(GENERATOR MATCHES "Ninja")
-  file(STRINGS "${BUILD_DIR}/build.ninja" rules REGEX "^build [^:]*${TARGET}(\\.exe)?: ")
+  file(STRINGS "${BUILD_DIR}/build.ninja" rules REGEX "^build ${TARGET}(\\.exe)?: ")
   if(NOT rules MATCHES "^build [^:]+: C_EXECUTABLE_LINKER__${TARGET}")
     message(FATAL_ERROR "${TARGET} is not linked as C: ${rules}")
   endif()

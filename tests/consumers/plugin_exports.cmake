@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Checks with `nm -D` that a plugin built with -fvisibility=hidden, which
 # links the static library, exports its own function and none of the
 # routines.
