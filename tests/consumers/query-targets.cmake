@@ -1,7 +1,10 @@
-# The query examples in C99, C++17 and C++20 against textscan::textscan, each
-# run as a test that checks its output; with C_PROGRAMS_ONLY the C one only
-# (a Windows toolchain that links the C++ runtime as DLLs, which the tests
-# would not find).
+# The README's examples, the fields of a CSV line in C99 and the query string
+# in C99, C++17 and C++20, against textscan::textscan, each run as a test
+# that checks its output; with C_PROGRAMS_ONLY the C ones only (a Windows
+# toolchain that links the C++ runtime as DLLs, which the tests would not
+# find).
+add_executable(fields_c ${CMAKE_CURRENT_LIST_DIR}/fields.c)
+set_target_properties(fields_c PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
 add_executable(query_c ${CMAKE_CURRENT_LIST_DIR}/query.c)
 set_target_properties(query_c PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
 set(query_programs query_c)
@@ -20,3 +23,7 @@ foreach(program IN LISTS query_programs)
   set_tests_properties(${program} PROPERTIES
     PASS_REGULAR_EXPRESSION "^name: Jürgen M\r?\nlang: de\r?\n$")
 endforeach()
+target_link_libraries(fields_c PRIVATE textscan::textscan)
+add_test(NAME fields_c COMMAND fields_c)
+set_tests_properties(fields_c PROPERTIES
+  PASS_REGULAR_EXPRESSION "^0: 42\r?\n1: \"Smith, J\"\r?\n2: \r?\n3: London\r?\n$")
