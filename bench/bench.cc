@@ -144,7 +144,6 @@ struct Library {
   }
   static int next_tokens(char **c, char d, char **t, int m) { return ::next_tokens(c, d, t, m); }
   static char *form_decode_end(char *t) { return ::form_decode_end(t); }
-  static char *form_decode_strict(char *t) { return ::form_decode_strict(t); }
 };
 struct Model {
   static char *next_token(char **c, char d) { return textscan_model::next_token(c, d); }
@@ -155,7 +154,6 @@ struct Model {
   static int count_char(const char *t, char c) { return textscan_model::count_char(t, c); }
   static void form_decode(char *t) { textscan_model::form_decode(t); }
   static char *form_decode_end(char *t) { return textscan_model::form_decode_end(t); }
-  static char *form_decode_strict(char *t) { return textscan_model::form_decode_strict(t); }
 };
 // split_at_unquoted() with the C library's scans.
 struct CLibrary {
