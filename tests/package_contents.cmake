@@ -48,8 +48,10 @@ else()
 endif()
 
 set(bad "")
+# A link counts as there: the .so link of the -dev package points into the
+# runtime package.
 foreach(path IN LISTS wanted)
-  if(NOT EXISTS "${TREE}/${path}")
+  if(NOT EXISTS "${TREE}/${path}" AND NOT IS_SYMLINK "${TREE}/${path}")
     list(APPEND bad "lacks ${path}")
   endif()
 endforeach()
