@@ -110,6 +110,11 @@ std::vector<Hit> hits_for(Routine r) {
     case Routine::kSplitAtUnquoted: return {{',', ','}, {'"', ','}, {'"', '"'}};
     case Routine::kCountChar: return {{'x', 'x'}, {'\x80', '\x80'}};
     case Routine::kFormDecode: return {{'%', '\0'}, {'+', '\0'}};
+    case Routine::kSplitAll: return {{',', ','}, {'\xff', '\xff'}};
+    case Routine::kSplitAllUnquoted: return {{',', ','}, {'"', ','}, {'"', '"'}};
+    case Routine::kNextTokens: return {{',', ','}, {' ', ' '}, {' ', ','}};
+    case Routine::kFormDecodeEnd: return {{'%', '\0'}, {'+', '\0'}};
+    case Routine::kFormDecodeStrict: return {{'%', '\0'}, {'+', '\0'}};
   }
   return {};
 }
