@@ -46,6 +46,8 @@ class Slots {
  public:
   explicit Slots(int max)
       : slots_(static_cast<std::size_t>(std::max(max, 0)) + kGuardSlots, &unset_) {}
+  Slots(const Slots &) = delete;
+  Slots &operator=(const Slots &) = delete;
 
   char **data() { return slots_.data(); }
   void reset() { std::fill(slots_.begin(), slots_.end(), &unset_); }

@@ -27,6 +27,8 @@ using textscan_test::TextBuffer;
 class Slots {
  public:
   explicit Slots(int max) : slots_(static_cast<std::size_t>(max > 0 ? max : 0) + 4, &unset_) {}
+  Slots(const Slots &) = delete;
+  Slots &operator=(const Slots &) = delete;
   char **data() { return slots_.data(); }
   std::vector<std::ptrdiff_t> stored(const char *base) const {
     std::vector<std::ptrdiff_t> at;
@@ -400,7 +402,7 @@ TEST(FormDecodeStrict, DecodesOnlyEscapesOfTwoHexDigits) {
   for (const DecodeCase &c : kFormDecodeStrict) check_decode(form_decode_strict, c);
 }
 
-TEST(FormDecodeEnd, NullTextGivesNull) {
+TEST(Decoders, NullTextGivesNull) {
   EXPECT_EQ(form_decode_end(nullptr), nullptr);
   EXPECT_EQ(form_decode_strict(nullptr), nullptr);
 }
