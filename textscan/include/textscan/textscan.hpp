@@ -1,9 +1,9 @@
 // textscan.hpp: the routines of textscan.h as C++ ranges
 //
-// Four functions that walk a caller-owned, mutable, NUL-terminated text and
+// Five functions that walk a caller-owned, mutable, NUL-terminated text and
 // hand out its pieces one at a time, cutting the text as they go, the way a
 // loop over next_token(), split_at(), split_at_unquoted() and form_decode()
-// would. Each piece is a std::string_view into the text whose data() is
+// (or form_decode_strict()) would. Each piece is a std::string_view into the text whose data() is
 // NUL-terminated (data()[size()] == '\0'), so it can go on to a C API as it
 // is. The ranges allocate nothing, throw nothing and keep no copy of the
 // text.
@@ -24,13 +24,21 @@
 // into its range, so the range must outlive it and not move while it is
 // used. A null `text` gives an empty range.
 //
+// The ranges cut with the bulk routines (split_all(), split_all_unquoted(),
+// next_tokens()), a few pieces ahead per call, and put back at once what
+// they cut ahead: whenever a piece is handed out, the text is cut up to it,
+// as the loop of single calls leaves it, and is as it was behind it, also
+// where the walk stops there. What a range has looked at ahead it does not
+// look at again, so the text behind the piece handed out must not change
+// while the walk goes on, other than through the range (the pieces handed
+// out may be changed at will, their NULs included).
+//
 // With C++17 the ranges work with range-for and with their iterators, which
 // are input iterators with end() of the same type. With C++20 each range is
 // a std::ranges::input_range. The header needs C++17.
 #ifndef TEXTSCAN_TEXTSCAN_HPP_
 #define TEXTSCAN_TEXTSCAN_HPP_
 
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -51,89 +59,176 @@ struct form_pair {
 
 namespace detail {
 
+// How many pieces a range cuts ahead with one call of a bulk routine: enough
+// for a CSV line or a query string in one call, few enough that a walk
+// stopped after its first piece has not cut far for nothing.
+constexpr int kLookAhead = 16;
+
+// The characters from `begin` up to `end`.
+inline std::string_view span(const char *begin, const char *end) noexcept {
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
 // The piece from `begin` to the end of the text: the one length that no
 // routine gives.
 inline std::string_view rest_view(const char *begin) noexcept {
   return std::string_view(begin, std::strlen(begin));
 }
 
-// The cut that next_token() made: when it wrote '\0' over a delimiter the
-// cursor rests behind it, otherwise on the terminating NUL behind a token
-// of at least one character.
-inline std::string_view token_view(const char *token, const char *cursor) noexcept {
-  const char *end = cursor[-1] == '\0' ? cursor - 1 : cursor;
-  return std::string_view(token, static_cast<std::size_t>(end - token));
-}
+// The walks below cut up to kLookAhead pieces in one call of the bulk
+// routine, take what they need while those cuts are in place, and put the
+// delimiter back over every cut but the first. Each piece is cut again as it
+// is handed out. So after each piece the text is as the loop of single
+// calls leaves it: cut up to the piece handed out, as it was behind it.
 
-// Decodes the `length` characters at `text`, which end at a NUL, with
-// form_decode() and returns the decoded text, which may hold a '\0' from
-// "%00". form_decode() ends the decoded text with a '\0' and leaves the
-// bytes behind it up to the old NUL as they were, none of them NUL; each
-// '%' shortens the text by two characters at most. So the new end is the
-// last NUL among the last 2 * count_char(text, '%') characters, or the old
-// one where there is none, and finding it reads only the bytes decoding
-// dropped.
-inline std::string_view decode(char *text, std::size_t length) noexcept {
-  const int escapes = count_char(text, '%');
-  form_decode(text);
-  if (escapes == 0) return std::string_view(text, length);
-  const std::size_t most_dropped = 2 * static_cast<std::size_t>(escapes);
-  const char *low = escapes < INT_MAX && most_dropped < length ? text + length - most_dropped : text;
-  for (const char *at = text + length; at != low;) {
-    if (*--at == '\0') return std::string_view(text, static_cast<std::size_t>(at - text));
-  }
-  return std::string_view(text, length);
-}
+// The pieces that split_all() or split_all_unquoted() cut, a window of them
+// per call. The window's last piece, where the call stored as many as it
+// could, is the start of the next call; otherwise it is the last piece of
+// the text, which runs to the terminating NUL.
+template <int (*SplitAll)(char *, char, char **, int) noexcept>
+class piece_window {
+ public:
+  explicit piece_window(char *text) noexcept : rest_(text) {}
 
-struct token_step {
-  using value_type = std::string_view;
-  char *cursor;
-  char delim;
-  bool next(value_type &out) noexcept {
-    char *token = next_token(&cursor, delim);
-    if (token == nullptr) return false;
-    out = token_view(token, cursor);
+  // The next piece, its delimiter cut again: `cut` is where, or null for
+  // the last piece of the text.
+  bool next(char delim, char *&piece, char *&cut) noexcept {
+    if (at_ == ready_ && !fill(delim)) return false;
+    piece = found_[at_++];
+    cut = nullptr;
+    if (at_ < stored_) {
+      cut = found_[at_] - 1;
+      *cut = '\0';
+    }
     return true;
   }
+
+ private:
+  bool fill(char delim) noexcept {
+    if (rest_ == nullptr) return false;
+    stored_ = SplitAll(rest_, delim, found_, kLookAhead + 1);
+    if (stored_ > kLookAhead) {
+      ready_ = kLookAhead;
+      rest_ = found_[kLookAhead];
+    } else {
+      ready_ = stored_;
+      rest_ = nullptr;
+    }
+    for (int i = 2; i < stored_; ++i) found_[i][-1] = delim;
+    at_ = 0;
+    return ready_ != 0;
+  }
+
+  char *rest_;      // where the next call starts; null once the text is cut
+  int at_ = 0;      // the next piece of the window to hand out
+  int ready_ = 0;   // the pieces of the window to hand out
+  int stored_ = 0;  // the pieces the call stored
+  char *found_[kLookAhead + 1] = {};
 };
 
-// split_at() or split_at_unquoted(), one piece per call; the last piece is
-// what is left when no delimiter follows.
-template <char *(*Split)(char *, char) noexcept>
-struct split_step {
+template <int (*SplitAll)(char *, char, char **, int) noexcept>
+class split_step {
+ public:
   using value_type = std::string_view;
-  char *rest;
-  char delim;
+
+  split_step(char *text, char delim) noexcept : window_(text), delim_(delim) {}
+
   bool next(value_type &out) noexcept {
-    if (rest == nullptr) return false;
-    char *piece = rest;
-    rest = Split(piece, delim);
-    out = rest != nullptr ? std::string_view(piece, static_cast<std::size_t>(rest - 1 - piece))
-                          : rest_view(piece);
+    char *piece;
+    char *cut;
+    if (!window_.next(delim_, piece, cut)) return false;
+    out = cut != nullptr ? span(piece, cut) : rest_view(piece);
     return true;
   }
+
+ private:
+  piece_window<SplitAll> window_;
+  char delim_;
 };
 
-struct form_pair_step {
+// next_tokens(), a window of tokens per call. A token that next_token() cut
+// ends at the NUL it wrote over the delimiter, which is where the walk
+// stands behind it, or in front of the spaces that the walk skipped behind
+// it to the next token or to the end of the text; a token that it did not
+// cut runs up to the terminating NUL, which the cursor rests on, and is
+// neither empty nor begins with a space. So stepping back over spaces from
+// where the walk stands behind a token reaches the NUL of a cut, or a
+// character of a token that was not cut.
+class token_step {
+ public:
+  using value_type = std::string_view;
+
+  token_step(char *text, char delim) noexcept : cursor_(text), delim_(delim) {}
+
+  bool next(value_type &out) noexcept {
+    if (at_ == ready_ && !fill()) return false;
+    char *end = end_[at_];
+    if (*end != '\0') *end = '\0';  // a cut put back
+    out = span(start_[at_++], end);
+    return true;
+  }
+
+ private:
+  bool fill() noexcept {
+    if (!more_) return false;
+    ready_ = next_tokens(&cursor_, delim_, start_, kLookAhead);
+    more_ = ready_ == kLookAhead;
+    for (int i = 0; i < ready_; ++i) {
+      char *behind = i + 1 < ready_ ? start_[i + 1] : cursor_;
+      char *at = behind - 1;
+      while (*at == ' ') --at;
+      if (*at == '\0') {
+        end_[i] = at;
+        if (i != 0) *at = delim_;
+      } else {
+        end_[i] = behind;
+      }
+    }
+    at_ = 0;
+    return ready_ != 0;
+  }
+
+  char *cursor_;
+  char delim_;
+  bool more_ = true;  // whether the last call stored as many tokens as it could
+  int at_ = 0;
+  int ready_ = 0;
+  char *start_[kLookAhead] = {};
+  char *end_[kLookAhead] = {};
+};
+
+// The pieces between the '&' as split_step cuts them, each at its first '='
+// and decoded by `Decode`, which returns the decoded text's end. An empty
+// piece gives no pair.
+template <char *(*Decode)(char *) noexcept>
+class form_pair_step {
+ public:
   using value_type = form_pair;
-  char *rest;
+
+  explicit form_pair_step(char *text) noexcept : window_(text) {}
+
   bool next(value_type &out) noexcept {
-    while (rest != nullptr) {
-      char *name = rest;
-      rest = split_at(name, '&');
-      const std::size_t length =
-          rest != nullptr ? static_cast<std::size_t>(rest - 1 - name) : std::strlen(name);
-      if (length == 0) continue;  // nothing between two '&'
+    char *name;
+    char *end;
+    while (window_.next('&', name, end)) {
+      if (*name == '\0') continue;  // nothing between two '&'
       char *value = split_at(name, '=');
-      const std::size_t name_length =
-          value != nullptr ? static_cast<std::size_t>(value - 1 - name) : length;
-      out.name = decode(name, name_length);
-      out.value = value != nullptr ? decode(value, length - name_length - 1)
-                                   : std::string_view(name + length, 0);
+      if (value == nullptr) {
+        // The empty value lies at the end of the piece as it was.
+        if (end == nullptr) end = name + std::strlen(name);
+        out.name = span(name, Decode(name));
+        out.value = std::string_view(end, 0);
+      } else {
+        out.name = span(name, Decode(name));
+        out.value = span(value, Decode(value));
+      }
       return true;
     }
     return false;
   }
+
+ private:
+  piece_window<split_all> window_;
 };
 
 // A single-pass range over the pieces that `Step` cuts, one per next().
@@ -187,7 +282,8 @@ class cut_range {
     cut_range *range_ = nullptr;
   };
 
-  explicit cut_range(Step step) noexcept : step_(step) {}
+  cut_range(char *text, char delim) noexcept : step_(text, delim) {}
+  explicit cut_range(char *text) noexcept : step_(text) {}
 
   // Cuts the first piece on the first call; later calls go on from where the
   // walk stands.
@@ -212,9 +308,10 @@ class cut_range {
 }  // namespace detail
 
 using token_range = detail::cut_range<detail::token_step>;
-using piece_range = detail::cut_range<detail::split_step<split_at>>;
-using field_range = detail::cut_range<detail::split_step<split_at_unquoted>>;
-using form_pair_range = detail::cut_range<detail::form_pair_step>;
+using piece_range = detail::cut_range<detail::split_step<split_all>>;
+using field_range = detail::cut_range<detail::split_step<split_all_unquoted>>;
+using form_pair_range = detail::cut_range<detail::form_pair_step<form_decode_end>>;
+using form_pair_strict_range = detail::cut_range<detail::form_pair_step<form_decode_strict>>;
 
 // tokens()
 //
@@ -231,7 +328,7 @@ using form_pair_range = detail::cut_range<detail::form_pair_step>;
 //     ...                        // "ls  -l" (buf + 1), "" (buf + 8), "x"
 //   // buf: " ls  -l\0\0x"
 inline token_range tokens(char *text, char delim) noexcept {
-  return token_range(detail::token_step{text, delim});
+  return token_range(text, delim);
 }
 
 // pieces()
@@ -249,7 +346,7 @@ inline token_range tokens(char *text, char delim) noexcept {
 //     ...                        // "a", "", "b c", ""
 //   // buf: "a\0\0b c\0"
 inline piece_range pieces(char *text, char delim) noexcept {
-  return piece_range(detail::split_step<split_at>{text, delim});
+  return piece_range(text, delim);
 }
 
 // fields()
@@ -266,16 +363,18 @@ inline piece_range pieces(char *text, char delim) noexcept {
 //     ...                        // "x", "\"a,b\"", "\"c,d"
 //   // buf: "x\0\"a,b\"\0\"c,d"
 inline field_range fields(char *text, char delim) noexcept {
-  return field_range(detail::split_step<split_at_unquoted>{text, delim});
+  return field_range(text, delim);
 }
 
 // form_pairs()
 //
 // Returns the `name=value` pairs of a form body or query string
 // (application/x-www-form-urlencoded): `text` is cut at each '&', each piece
-// at its first '=', and name and value are each decoded in place with
-// form_decode(), '+' to a space and "%XX" to a byte. Cutting comes before
-// decoding, so an encoded "%26" or "%3D" stays part of its name or value.
+// at its first '=', and name and value are each decoded in place as
+// form_decode() decodes, '+' to a space and "%XX" to a byte (the range calls
+// form_decode_end(), which says where the decoded text ends). Cutting comes
+// before decoding, so an encoded "%26" or "%3D" stays part of its name or
+// value.
 //
 // A piece without '=' gives an empty value, "=x" an empty name, and "a=b=c"
 // the value "b=c". An empty piece (two '&' in a row, or a '&' first or last)
@@ -290,7 +389,22 @@ inline field_range fields(char *text, char delim) noexcept {
 //   // buf: "q\0a b&c\0c\0\0flag\0\0x"   (the 'c' behind "a b&c" is a byte that
 //   //                                    decoding left where it was)
 inline form_pair_range form_pairs(char *text) noexcept {
-  return form_pair_range(detail::form_pair_step{text});
+  return form_pair_range(text);
+}
+
+// form_pairs_strict()
+//
+// The pairs of form_pairs(), cut the same way, with name and value decoded
+// as web browsers decode them, by form_decode_strict(): '+' to a space, a
+// '%' followed by two hexadecimal digits to the byte they denote, and every
+// other '%' kept as it is, with what follows it.
+//
+//   char buf[] = "q=100%+sure&p=%41%zz";
+//   for (auto [name, value] : textscan::form_pairs_strict(buf))
+//     ...                        // ("q", "100% sure"), ("p", "A%zz")
+//   // buf: "q\0100% sure\0p\0A%zz\0z"
+inline form_pair_strict_range form_pairs_strict(char *text) noexcept {
+  return form_pair_strict_range(text);
 }
 
 }  // namespace textscan
