@@ -40,11 +40,22 @@
 #define TEXTSCAN_TEXTSCAN_HPP_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
 #include <textscan/textscan.h>
+
+// The walks fill their window of pieces ahead in a call of its own, so that
+// what a loop inlines is the step from one piece to the next.
+#if defined(__GNUC__)
+#define TEXTSCAN_HPP_FILL __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define TEXTSCAN_HPP_FILL __declspec(noinline)
+#else
+#define TEXTSCAN_HPP_FILL
+#endif
 
 namespace textscan {
 
@@ -91,20 +102,24 @@ class piece_window {
   explicit piece_window(char *text) noexcept : rest_(text) {}
 
   // The next piece, its delimiter cut again: `cut` is where, or null for
-  // the last piece of the text.
-  bool next(char delim, char *&piece, char *&cut) noexcept {
-    if (at_ == ready_ && !fill(delim)) return false;
-    piece = found_[at_++];
+  // the last piece of the text. `at` is the position in the window, which
+  // the caller keeps.
+  bool next(int &at, char delim, char *&piece, char *&cut) noexcept {
+    if (at == ready_) {
+      if (!fill(delim)) return false;
+      at = 0;
+    }
+    piece = found_[at++];
     cut = nullptr;
-    if (at_ < stored_) {
-      cut = found_[at_] - 1;
+    if (at < stored_) {
+      cut = found_[at] - 1;
       *cut = '\0';
     }
     return true;
   }
 
  private:
-  bool fill(char delim) noexcept {
+  TEXTSCAN_HPP_FILL bool fill(char delim) noexcept {
     if (rest_ == nullptr) return false;
     stored_ = SplitAll(rest_, delim, found_, kLookAhead + 1);
     if (stored_ > kLookAhead) {
@@ -115,15 +130,13 @@ class piece_window {
       rest_ = nullptr;
     }
     for (int i = 2; i < stored_; ++i) found_[i][-1] = delim;
-    at_ = 0;
-    return ready_ != 0;
+    return true;  // a text that is not null has a piece
   }
 
   char *rest_;      // where the next call starts; null once the text is cut
-  int at_ = 0;      // the next piece of the window to hand out
   int ready_ = 0;   // the pieces of the window to hand out
   int stored_ = 0;  // the pieces the call stored
-  char *found_[kLookAhead + 1] = {};
+  char *found_[kLookAhead + 1];
 };
 
 template <int (*SplitAll)(char *, char, char **, int) noexcept>
@@ -133,10 +146,12 @@ class split_step {
 
   split_step(char *text, char delim) noexcept : window_(text), delim_(delim) {}
 
-  bool next(value_type &out) noexcept {
+  static const char *where(const value_type &piece) noexcept { return piece.data(); }
+
+  bool next(int &at, value_type &out) noexcept {
     char *piece;
     char *cut;
-    if (!window_.next(delim_, piece, cut)) return false;
+    if (!window_.next(at, delim_, piece, cut)) return false;
     out = cut != nullptr ? span(piece, cut) : rest_view(piece);
     return true;
   }
@@ -146,55 +161,85 @@ class split_step {
   char delim_;
 };
 
+// The last character in front of `behind` that is not a space (0x20), where
+// one lies at `begin` or behind it. Spaces come in runs of any length, so a
+// loop over them mispredicts its exit at almost every run; where 8
+// characters in front of `behind` lie in the text, the highest of them that
+// is not a space comes from their bits instead.
+inline char *last_non_space(const char *begin, char *behind) noexcept {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__)
+  if (behind - begin >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, behind - 8, 8);
+    word ^= 0x2020202020202020u;  // a space to a zero byte
+    if (word != 0) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return behind - 1 - (__builtin_clzll(word) >> 3);
+#else
+      return behind - 1 - (__builtin_ctzll(word) >> 3);
+#endif
+    }
+  }
+#endif
+  char *at = behind - 1;
+  while (*at == ' ') --at;
+  return at;
+}
+
 // next_tokens(), a window of tokens per call. A token that next_token() cut
-// ends at the NUL it wrote over the delimiter, which is where the walk
-// stands behind it, or in front of the spaces that the walk skipped behind
-// it to the next token or to the end of the text; a token that it did not
-// cut runs up to the terminating NUL, which the cursor rests on, and is
-// neither empty nor begins with a space. So stepping back over spaces from
-// where the walk stands behind a token reaches the NUL of a cut, or a
-// character of a token that was not cut.
+// ends at the NUL it wrote over the delimiter, in front of the spaces that
+// the walk skipped behind it to the next token or to the end of the text;
+// a token that it did not cut runs up to the terminating NUL, which the
+// cursor rests on, and neither is empty nor begins with a space. So the
+// last character that is not a space in front of where the walk stands
+// behind a token is the NUL of its cut, or a character of a token that was
+// not cut.
 class token_step {
  public:
   using value_type = std::string_view;
 
-  token_step(char *text, char delim) noexcept : cursor_(text), delim_(delim) {}
+  token_step(char *text, char delim) noexcept : text_(text), cursor_(text), delim_(delim) {}
 
-  bool next(value_type &out) noexcept {
-    if (at_ == ready_ && !fill()) return false;
-    char *end = end_[at_];
+  static const char *where(const value_type &token) noexcept { return token.data(); }
+
+  bool next(int &at, value_type &out) noexcept {
+    if (at == ready_) {
+      if (!fill()) return false;
+      at = 0;
+    }
+    char *end = end_[at];
     if (*end != '\0') *end = '\0';  // a cut put back
-    out = span(start_[at_++], end);
+    out = span(start_[at++], end);
     return true;
   }
 
  private:
-  bool fill() noexcept {
+  TEXTSCAN_HPP_FILL bool fill() noexcept {
     if (!more_) return false;
-    ready_ = next_tokens(&cursor_, delim_, start_, kLookAhead);
-    more_ = ready_ == kLookAhead;
-    for (int i = 0; i < ready_; ++i) {
-      char *behind = i + 1 < ready_ ? start_[i + 1] : cursor_;
-      char *at = behind - 1;
-      while (*at == ' ') --at;
-      if (*at == '\0') {
-        end_[i] = at;
-        if (i != 0) *at = delim_;
-      } else {
-        end_[i] = behind;
-      }
-    }
-    at_ = 0;
-    return ready_ != 0;
+    const int found = next_tokens(&cursor_, delim_, start_, kLookAhead);
+    more_ = found == kLookAhead;
+    if (found == 0) return false;
+    ready_ = found;
+    // Behind each token but the last, the next token: the cut lies in front
+    // of it. The ends are all found before the first delimiter is put back,
+    // so that no look waits for a write it overlaps.
+    for (int i = 0; i + 1 < found; ++i) end_[i] = last_non_space(text_, start_[i + 1]);
+    char *last = last_non_space(text_, cursor_);
+    const bool last_cut = *last == '\0';
+    end_[found - 1] = last_cut ? last : cursor_;  // not cut: the terminating NUL
+    // The first cut stays.
+    for (int i = 1; i + 1 < found; ++i) *end_[i] = delim_;
+    if (last_cut && found != 1) *last = delim_;
+    return true;
   }
 
+  const char *text_;
   char *cursor_;
   char delim_;
   bool more_ = true;  // whether the last call stored as many tokens as it could
-  int at_ = 0;
   int ready_ = 0;
-  char *start_[kLookAhead] = {};
-  char *end_[kLookAhead] = {};
+  char *start_[kLookAhead];
+  char *end_[kLookAhead];
 };
 
 // The pieces between the '&' as split_step cuts them, each at its first '='
@@ -207,10 +252,12 @@ class form_pair_step {
 
   explicit form_pair_step(char *text) noexcept : window_(text) {}
 
-  bool next(value_type &out) noexcept {
+  static const char *where(const value_type &pair) noexcept { return pair.name.data(); }
+
+  bool next(int &at, value_type &out) noexcept {
     char *name;
     char *end;
-    while (window_.next('&', name, end)) {
+    while (window_.next(at, '&', name, end)) {
       if (*name == '\0') continue;  // nothing between two '&'
       char *value = split_at(name, '=');
       if (value == nullptr) {
@@ -232,6 +279,12 @@ class form_pair_step {
 };
 
 // A single-pass range over the pieces that `Step` cuts, one per next().
+// The range holds where the walk stands: the piece handed out and the
+// position in the Step's window. An iterator holds a copy of both, so that
+// a loop keeps them in registers, and writes them back with each step; it
+// takes them from the range again where another iterator of the range
+// stepped on in the meantime, so that every iterator goes on from where the
+// walk stands, as one that kept nothing would.
 template <class Step>
 class cut_range {
  public:
@@ -257,15 +310,15 @@ class cut_range {
 
     iterator() noexcept = default;
 
-    reference operator*() const noexcept { return range_->current_; }
-    pointer operator->() const noexcept { return &range_->current_; }
+    reference operator*() const noexcept { return current_; }
+    pointer operator->() const noexcept { return &current_; }
     iterator &operator++() noexcept {
-      range_->advance();
+      step();
       return *this;
     }
     postfix operator++(int) noexcept {
-      postfix before(range_->current_);
-      range_->advance();
+      postfix before(current_);
+      step();
       return before;
     }
 
@@ -276,10 +329,24 @@ class cut_range {
 
    private:
     friend class cut_range;
-    explicit iterator(cut_range *range) noexcept : range_(range) {}
-    bool at_end() const noexcept { return range_ == nullptr || range_->done_; }
+    explicit iterator(cut_range *range) noexcept
+        : range_(range), current_(range->current_), at_(range->at_), done_(range->done_) {}
+    bool at_end() const noexcept { return range_ == nullptr || done_; }
+    void step() noexcept {
+      cut_range &range = *range_;
+      if (Step::where(range.current_) != Step::where(current_)) {
+        at_ = range.at_;  // another iterator stepped on
+      }
+      done_ = !range.step_.next(at_, current_);
+      range.current_ = current_;
+      range.at_ = at_;
+      range.done_ = done_;
+    }
 
     cut_range *range_ = nullptr;
+    value_type current_{};
+    int at_ = 0;
+    bool done_ = true;
   };
 
   cut_range(char *text, char delim) noexcept : step_(text, delim) {}
@@ -290,17 +357,16 @@ class cut_range {
   iterator begin() noexcept {
     if (!started_) {
       started_ = true;
-      advance();
+      done_ = !step_.next(at_, current_);
     }
     return iterator(this);
   }
   iterator end() noexcept { return iterator(); }
 
  private:
-  void advance() noexcept { done_ = !step_.next(current_); }
-
   Step step_;
   value_type current_{};
+  int at_ = 0;  // the position in the Step's window
   bool started_ = false;
   bool done_ = false;
 };
@@ -408,5 +474,7 @@ inline form_pair_strict_range form_pairs_strict(char *text) noexcept {
 }
 
 }  // namespace textscan
+
+#undef TEXTSCAN_HPP_FILL
 
 #endif  // TEXTSCAN_TEXTSCAN_HPP_
