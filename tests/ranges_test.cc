@@ -590,6 +590,8 @@ TEST(Ranges, AllocateNothing) {
   char query[] = "name=J%C3%BCrgen+M&lang=de";
   char line[] = "  ls -l  /tmp";
   char list[] = "a,\"b,c\",d";
+  char many[] = "a&b&c&d&e&f&g&h&i&j&k&l&m&n&o&p&q&r&s&t&u&v&w&x&y&z=%41";
+  char many_words[] = "a b c d e f g h i j k l m n o p q r s t u v w x y z";
   std::array<textscan::form_pair, 4> pairs{};
   std::array<std::string_view, 8> words{};
   std::size_t n_pairs = 0;
@@ -608,6 +610,10 @@ TEST(Ranges, AllocateNothing) {
   for (std::string_view piece : textscan::pieces(list + 8, ',')) {
     if (n_words < words.size()) words[n_words++] = piece;
   }
+  // More pieces than one look ahead takes.
+  std::size_t n_long = 0;
+  for (auto pair : textscan::form_pairs_strict(many)) n_long += pair.name.size();
+  for (std::string_view token : textscan::tokens(many_words, ' ')) n_long += token.size();
   const std::size_t after = allocations;
 
   EXPECT_EQ(after, before);
@@ -621,6 +627,7 @@ TEST(Ranges, AllocateNothing) {
   EXPECT_EQ(words[2], "/tmp");
   EXPECT_EQ(words[4], "\"b,c\"");
   EXPECT_EQ(words[6], "d");
+  EXPECT_EQ(n_long, 52u);
 
   // The counter counts: a std::string of this size is on the heap.
   const std::size_t counted = allocations;
