@@ -3,9 +3,9 @@
 // Five functions that walk a caller-owned, mutable, NUL-terminated text and
 // hand out its pieces one at a time, cutting the text as they go, the way a
 // loop over next_token(), split_at(), split_at_unquoted() and form_decode()
-// (or form_decode_strict()) would. Each piece is a std::string_view into the text whose data() is
-// NUL-terminated (data()[size()] == '\0'), so it can go on to a C API as it
-// is. The ranges allocate nothing, throw nothing and keep no copy of the
+// (or form_decode_strict()) would. Each piece is a std::string_view into the
+// text whose data() is NUL-terminated (data()[size()] == '\0'), so it can go
+// on to a C API as it is. The ranges allocate nothing, throw nothing and keep no copy of the
 // text.
 //
 // Example: the decoded pairs of a query string.
@@ -36,8 +36,19 @@
 // With C++17 the ranges work with range-for and with their iterators, which
 // are input iterators with end() of the same type. With C++20 each range is
 // a std::ranges::input_range. The header needs C++17.
+//
+// What would cut storage that must not be written, or leave an iterator
+// into a range that is gone, does not compile: a string literal, a
+// `const char *` or a `const` array as the text, and begin() of a range that
+// is a temporary (`textscan::pieces(buf, ',').begin()`). A range-for over
+// textscan::pieces(buf, ',') keeps its range alive for the loop, and works.
 #ifndef TEXTSCAN_TEXTSCAN_HPP_
 #define TEXTSCAN_TEXTSCAN_HPP_
+
+// MSVC reports __cplusplus as 199711L unless given /Zc:__cplusplus.
+#if !(__cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L))
+#error "textscan.hpp needs C++17 or later (e.g. -std=c++17); C++98 to C++14 can use <textscan/textscan.h>"
+#else
 
 #include <cstddef>
 #include <cstdint>
@@ -353,14 +364,16 @@ class cut_range {
   explicit cut_range(char *text) noexcept : step_(text) {}
 
   // Cuts the first piece on the first call; later calls go on from where the
-  // walk stands.
-  iterator begin() noexcept {
+  // walk stands. Only a range that outlives the call has a begin(): the
+  // iterator points into it.
+  iterator begin() & noexcept {
     if (!started_) {
       started_ = true;
       done_ = !step_.next(at_, current_);
     }
     return iterator(this);
   }
+  iterator begin() && = delete;  // the range is a temporary: keep it in a variable
   iterator end() noexcept { return iterator(); }
 
  private:
@@ -396,6 +409,10 @@ using form_pair_strict_range = detail::cut_range<detail::form_pair_step<form_dec
 inline token_range tokens(char *text, char delim) noexcept {
   return token_range(text, delim);
 }
+// The text is cut in place, so it must be writable: a string literal, a
+// `const char *` or a `const` array is refused.
+template <class Char>
+token_range tokens(const Char *text, char delim) = delete;
 
 // pieces()
 //
@@ -414,6 +431,8 @@ inline token_range tokens(char *text, char delim) noexcept {
 inline piece_range pieces(char *text, char delim) noexcept {
   return piece_range(text, delim);
 }
+template <class Char>
+piece_range pieces(const Char *text, char delim) = delete;
 
 // fields()
 //
@@ -431,6 +450,8 @@ inline piece_range pieces(char *text, char delim) noexcept {
 inline field_range fields(char *text, char delim) noexcept {
   return field_range(text, delim);
 }
+template <class Char>
+field_range fields(const Char *text, char delim) = delete;
 
 // form_pairs()
 //
@@ -457,6 +478,8 @@ inline field_range fields(char *text, char delim) noexcept {
 inline form_pair_range form_pairs(char *text) noexcept {
   return form_pair_range(text);
 }
+template <class Char>
+form_pair_range form_pairs(const Char *text) = delete;
 
 // form_pairs_strict()
 //
@@ -472,9 +495,12 @@ inline form_pair_range form_pairs(char *text) noexcept {
 inline form_pair_strict_range form_pairs_strict(char *text) noexcept {
   return form_pair_strict_range(text);
 }
+template <class Char>
+form_pair_strict_range form_pairs_strict(const Char *text) = delete;
 
 }  // namespace textscan
 
 #undef TEXTSCAN_HPP_FILL
 
+#endif  // C++17
 #endif  // TEXTSCAN_TEXTSCAN_HPP_
