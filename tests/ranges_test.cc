@@ -606,6 +606,24 @@ TEST(Ranges, IteratorsWalkOnce) {
   EXPECT_EQ(std::strcmp(buf, "a"), 0);  // the text stays cut
 }
 
+// A copy made in the middle of a walk holds what the walk has looked at
+// ahead, and goes on from the same place when it is walked instead.
+TEST(Ranges, ACopyGoesOnFromWhereTheWalkStands) {
+  const std::string text = "a, b,,c d,e ,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w";
+  for (int taken = 0; taken < 24; ++taken) {
+    SCOPED_TRACE("after " + std::to_string(taken) + " pieces");
+    TextBuffer buf(text);
+    TextBuffer model_buf(text);
+    ModelWalk model(Walk::kTokens, model_buf, ',');
+    auto range = textscan::tokens(buf.data(), ',');
+    auto it = range.begin();
+    Places skipped;
+    for (int i = 0; i < taken && it != range.end(); ++i, ++it) model.step(skipped);
+    auto copy = range;
+    WalkInLockstep(copy, buf, model, model_buf, taken % 3);
+  }
+}
+
 TEST(Ranges, PiecesOutliveTheRange) {
   char buf[] = "k=v&x=y";
   std::string_view last_value;

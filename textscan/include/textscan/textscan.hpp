@@ -31,7 +31,8 @@
 // where the walk stops there. What a range has looked at ahead it does not
 // look at again, so the text behind the piece handed out must not change
 // while the walk goes on, other than through the range (the pieces handed
-// out may be changed at will, their NULs included).
+// out may be changed at will, their NULs included; a copy of a range is
+// another range: walk one of them).
 //
 // With C++17 the ranges work with range-for and with their iterators, which
 // are input iterators with end() of the same type. With C++20 each range is
@@ -111,6 +112,15 @@ template <int (*SplitAll)(char *, char, char **, int) noexcept>
 class piece_window {
  public:
   explicit piece_window(char *text) noexcept : rest_(text) {}
+  // A copy copies the pieces the call stored, not the slots it left alone.
+  piece_window(const piece_window &other) noexcept { *this = other; }
+  piece_window &operator=(const piece_window &other) noexcept {
+    rest_ = other.rest_;
+    ready_ = other.ready_;
+    stored_ = other.stored_;
+    for (int i = 0; i < stored_; ++i) found_[i] = other.found_[i];
+    return *this;
+  }
 
   // The next piece, its delimiter cut again: `cut` is where, or null for
   // the last piece of the text. `at` is the position in the window, which
@@ -210,6 +220,19 @@ class token_step {
   using value_type = std::string_view;
 
   token_step(char *text, char delim) noexcept : text_(text), cursor_(text), delim_(delim) {}
+  token_step(const token_step &other) noexcept { *this = other; }
+  token_step &operator=(const token_step &other) noexcept {
+    text_ = other.text_;
+    cursor_ = other.cursor_;
+    delim_ = other.delim_;
+    more_ = other.more_;
+    ready_ = other.ready_;
+    for (int i = 0; i < ready_; ++i) {
+      start_[i] = other.start_[i];
+      end_[i] = other.end_[i];
+    }
+    return *this;
+  }
 
   static const char *where(const value_type &token) noexcept { return token.data(); }
 
