@@ -2,21 +2,23 @@
 // the scans of scan_simd.h are, and compiled with them for each instruction
 // set (scan_sse2.cc, scan_avx2.cc, scan_neon.cc).
 //
-// Each cut walks the text in the windows of scan_simd.h, with its page
-// rules: the first window at the text when its 64 bytes lie in one page,
-// otherwise the aligned block that holds the text's first character, the
-// bits in front of it shifted out; then aligned blocks. A window is read
-// only while no NUL has been seen. The masks of a window give every stop in
-// it at once, and a bit loop over them cuts and stores the pieces, so that
-// a piece of a few bytes costs a few instructions and no piece waits for
-// the look that found the one in front of it. In the window that holds the
-// NUL only the bits up to it decide.
+// Each cut walks the text in 64-byte windows by the page rules of
+// scan_simd.h: a window starts at the next character not looked at when
+// its 64 bytes lie in one page, and is otherwise the aligned block that
+// holds that character, the bits in front of it left out; so no window
+// touches a page that the text does not, and a short text takes as few
+// windows as its length needs. A window is read only while no NUL has been
+// seen. The masks of a window give every stop in it at once, and a bit
+// loop over them cuts and stores the pieces, so that a piece of a few bytes
+// costs a few instructions and no piece waits for the look that found the
+// one in front of it. In the window that holds the NUL only the bits up to
+// it decide.
 //
 // The next window is read, and its masks made, before the cuts of the one
-// in front of it are written: the first window may overlap the aligned
-// block after it, and a load of bytes that a store has only just written
+// in front of it are written: an aligned block may overlap the window in
+// front of it, and a load of bytes that a store has only just written
 // waits for that store. (The bytes the cuts write lie in front of the next
-// window's first character, so its masks shift them out anyway.)
+// window's first character, so its masks leave them out anyway.)
 #ifndef TEXTSCAN_CUT_ALL_SIMD_H_
 #define TEXTSCAN_CUT_ALL_SIMD_H_
 
