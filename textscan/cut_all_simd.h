@@ -62,6 +62,14 @@ TEXTSCAN_UNCHECKED_READS inline void cut_every(char *window, typename V::reg del
   }
 }
 
+// `p`, which the compiler takes as made by code it cannot see: so that it
+// stores the places below one by one, as they are found, and does not
+// gather them into vectors first, which measures slower.
+TEXTSCAN_UNCHECKED_READS inline char *as_found(char *p) {
+  __asm__("" : "+r"(p));
+  return p;
+}
+
 // Stores at `out` the address `at + i + plus` for each bit i of `bits`,
 // lowest first, `count` of them (as many as `bits` has); returns the end
 // of what it stored. Four at a time, as in a window full of pieces a loop
@@ -70,13 +78,13 @@ TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::u
                                                     std::size_t count, unsigned plus) {
   at += plus;
   for (; count >= 4; count -= 4, out += 4) {
-    out[0] = at + lowest(bits);
+    out[0] = as_found(at + lowest(bits));
     bits &= bits - 1;
-    out[1] = at + lowest(bits);
+    out[1] = as_found(at + lowest(bits));
     bits &= bits - 1;
-    out[2] = at + lowest(bits);
+    out[2] = as_found(at + lowest(bits));
     bits &= bits - 1;
-    out[3] = at + lowest(bits);
+    out[3] = as_found(at + lowest(bits));
     bits &= bits - 1;
   }
   for (; bits != 0; bits &= bits - 1) *out++ = at + lowest(bits);
