@@ -1,0 +1,306 @@
+// The vector decoders by the web's rules (decode_form_strict()), over the
+// windows and helpers of decode_simd.h.
+//
+// Here a '%' starts an escape only where two hexadecimal digits follow it,
+// and a '%' is no digit, so no escape lies inside another: the escapes of
+// a window are its '%' bits where the two bits behind are digits, whatever
+// the order, and every window decodes in the register. A '%' that starts
+// no escape, and a '%' too near the text's NUL, are kept as they are, which
+// the NUL, no digit either, makes happen by itself.
+//
+// The copying decoder (SSE2, NEON) copies a window in which no escape
+// starts, each '+' turned into a space, and hands the others to the byte
+// loop. The compacting decoder (AVX2) takes each window as decode_simd.h's
+// does and writes the same three ways, with the same page safety; the
+// window that holds the NUL, also where the window at the reading position
+// would reach into a page the text does not touch (then the aligned block
+// in front of that page, which holds the rest of the text, its bytes in
+// front of the reading position left out), is decoded whole into 64 bytes
+// on the stack and copied to the text exactly. So no load reaches into a
+// page that the text does not touch, and nothing is written behind the
+// decoded text's NUL.
+#ifndef TEXTSCAN_DECODE_STRICT_SIMD_H_
+#define TEXTSCAN_DECODE_STRICT_SIMD_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decode_simd.h"
+#include "scan.h"
+#include "scan_simd.h"
+
+namespace textscan_detail {
+namespace {
+
+// A window is decoded up to its last two characters, where an escape may
+// start that ends in the next window.
+constexpr unsigned kStrictWindowAdvance = kBlock - 2;
+constexpr std::uint64_t kStrictWindowChars = ~std::uint64_t{0} >> 2;
+
+// Bit i set where byte i of the window is a hexadecimal digit: '0' to '9'
+// are the bytes less than 10 above '0', 'A' to 'F' and 'a' to 'f' those that
+// with the case bit set lie less than 6 above 'a'.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t hex_digit_bits(const Window<V> &window) {
+  using reg = typename V::reg;
+  const reg zero_digit = V::splat('0'), case_bit = V::splat(0x20), letter_a = V::splat('a');
+  const reg nine = V::splat(9), five = V::splat(5);
+  std::uint64_t m = 0;
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
+    const reg from_0 = V::sub(window.lane[i], zero_digit);
+    const reg from_a = V::sub(V::or_(window.lane[i], case_bit), letter_a);
+    const reg digit = V::or_(V::eq(V::min(from_0, nine), from_0), V::eq(V::min(from_a, five), from_a));
+    m |= std::uint64_t{V::bits(digit)} << (i * V::kWidth);
+  }
+  return m;
+}
+
+// The '%' bits of `percents` that start an escape, among the first 62
+// characters of a window whose digits are `digits`.
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t strict_escape_starts(std::uint64_t percents,
+                                                                  std::uint64_t digits) {
+  return percents & digits >> 1 & digits >> 2 & kStrictWindowChars;
+}
+
+// The byte loop of the strict decoder over characters that hold no NUL,
+// nor do the two behind `stop`, as decode_bytes() is for form_decode().
+TEXTSCAN_UNCHECKED_READS inline Cursor decode_strict_bytes(const char *r, char *w,
+                                                          const char *stop) {
+  while (r < stop) {
+    if (*r == '%' && is_hex_digit(r[1]) && is_hex_digit(r[2])) {
+      *w++ = pair_value(r[1], r[2]);
+      r += 3;
+    } else {
+      *w++ = plus_to_space(*r);
+      ++r;
+    }
+  }
+  return {r, w};
+}
+
+// The copying decoder: windows in which no escape starts in the register,
+// the others in the byte loop. A window whose last two characters hold a
+// '%' goes to the byte loop too, since its escape may end in the next.
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_copying(char *text) {
+  const char *r = text;
+  char *w = text;
+  const typename V::reg nul = V::zero(), percent = V::splat('%');
+  while (end_before_next_page<V>(r) == nullptr) {
+    const Window<V> window(r);
+    if (window.equal(nul) != 0) break;
+    const std::uint64_t percents = window.equal(percent);
+    if (percents == 0 ||
+        (percents >> kStrictWindowAdvance == 0 &&
+         strict_escape_starts(percents, hex_digit_bits(window)) == 0)) {
+      copy_window(window, w);
+      r += kBlock;
+      w += kBlock;
+    } else {
+      const Cursor c = decode_strict_bytes(r, w, r + kStrictWindowAdvance);
+      r = c.r;
+      w = c.w;
+    }
+  }
+  return decode_form_strict_rest(r, w);
+}
+
+#ifdef __AVX2__
+
+// The byte constants of the strict compacting decoder: those of the form
+// decoder that it shares, and those of its digits.
+struct StrictBytes {
+  Bytes form;  // percent, plus, space, zero_digit, high_nibble, second_half_eight
+  __m256i case_bit, letter_a, ten;
+  // Added with unsigned saturation to the distance from '0' (from 'a'),
+  // they set the top bit exactly where it is 10 (6) or more.
+  __m256i digit_room, letter_room;
+};
+
+TEXTSCAN_UNCHECKED_READS inline StrictBytes strict_constants() {
+  return {byte_constants(), _mm256_set1_epi8(0x20), _mm256_set1_epi8('a'), _mm256_set1_epi8(10),
+          _mm256_set1_epi8(0x80 - 10), _mm256_set1_epi8(0x80 - 6)};
+}
+
+// The constants held in registers, for loops.
+TEXTSCAN_UNCHECKED_READS inline StrictBytes held(StrictBytes c) {
+  return {held(c.form), opaque(c.case_bit), opaque(c.letter_a), opaque(c.ten),
+          opaque(c.digit_room), opaque(c.letter_room)};
+}
+
+// The digits of 32 bytes: each byte's value as a hexadecimal digit where it
+// is one (anything where not), and a byte whose top bit is set where it is
+// not. A digit's value is the smaller of its distance from '0' and 10 more
+// than its distance from 'a' with the case bit set, modulo 256: each is the
+// value where the byte is a digit of its kind, and the other then lies at
+// 16 or above.
+struct StrictDigits {
+  __m256i value, not_digit;
+};
+
+TEXTSCAN_UNCHECKED_READS inline StrictDigits strict_digits(__m256i x, const StrictBytes &c) {
+  const __m256i from_0 = _mm256_sub_epi8(x, c.form.zero_digit);
+  const __m256i from_a = _mm256_sub_epi8(_mm256_or_si256(x, c.case_bit), c.letter_a);
+  return {_mm256_min_epu8(from_0, _mm256_add_epi8(from_a, c.ten)),
+          _mm256_and_si256(_mm256_adds_epu8(from_0, c.digit_room),
+                           _mm256_adds_epu8(from_a, c.letter_room))};
+}
+
+// 32 bytes decoded, from their digits and those of the 32 behind them: an
+// escape's value at its '%', a space for '+', every other byte as it is.
+// `escapes` gets all ones where an escape starts.
+TEXTSCAN_UNCHECKED_READS inline __m256i decode_strict32(__m256i x, const StrictDigits &digits,
+                                                       const StrictDigits &next, __m256i &escapes,
+                                                       const StrictBytes &c) {
+  const __m256i values = pair_values32(digits.value, next.value, c.form);
+  const __m256i across = _mm256_permute2x128_si256(digits.not_digit, next.not_digit, 0x21);
+  const __m256i not_pair = _mm256_or_si256(_mm256_alignr_epi8(across, digits.not_digit, 1),
+                                           _mm256_alignr_epi8(across, digits.not_digit, 2));
+  escapes = _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), not_pair),
+                                _mm256_cmpeq_epi8(x, c.form.percent));
+  const __m256i spaced = select32(_mm256_cmpeq_epi8(x, c.form.plus), c.form.space, x);
+  return select32(escapes, values, spaced);
+}
+
+// The 64 bytes of a window decoded in place, and the bits of the escapes
+// that start in it. The escapes of its last two bytes are found as if the
+// window were followed by digits: the callers leave those bytes out or
+// know that the text ends in front of them.
+struct StrictWindow {
+  __m256i decoded[2];
+  std::uint64_t escape_starts;
+};
+
+TEXTSCAN_UNCHECKED_READS inline StrictWindow strict_window(const __m256i (&lanes)[2],
+                                                          const StrictBytes &c) {
+  const StrictDigits first = strict_digits(lanes[0], c), second = strict_digits(lanes[1], c);
+  const StrictDigits after = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  StrictWindow s;
+  __m256i escapes[2];
+  s.decoded[0] = decode_strict32(lanes[0], first, second, escapes[0], c);
+  s.decoded[1] = decode_strict32(lanes[1], second, after, escapes[1], c);
+  s.escape_starts = static_cast<std::uint32_t>(_mm256_movemask_epi8(escapes[0])) |
+                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(escapes[1]))}
+                        << 32;
+  return s;
+}
+
+// The bytes of a window decoded in place at the set bits of `kept`,
+// compacted in its four 16s.
+TEXTSCAN_UNCHECKED_READS inline Decoded compacted_window(const __m256i (&decoded)[2],
+                                                        std::uint64_t kept, const Bytes &c) {
+  Decoded d;
+  for (unsigned i = 0; i < 2; ++i) {
+    const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
+    const __m256i compacted = compact32(decoded[i], half_kept, c);
+    d.bytes[2 * i] = _mm256_castsi256_si128(compacted);
+    d.bytes[2 * i + 1] = _mm256_extracti128_si256(compacted, 1);
+    d.count[2 * i] = static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu));
+    d.count[2 * i + 1] = static_cast<unsigned>(__builtin_popcount(half_kept >> 16));
+  }
+  return d;
+}
+
+// A window's first 62 characters decoded and compacted. The digits of an
+// escape there that lie behind the 62 are carried over to the next window.
+TEXTSCAN_UNCHECKED_READS inline Decoded decoded_strict_window(const __m256i (&lanes)[2],
+                                                             unsigned &carried,
+                                                             const StrictBytes &c) {
+  const StrictWindow s = strict_window(lanes, c);
+  const std::uint64_t escape_starts = s.escape_starts & kStrictWindowChars;
+  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  carried = static_cast<unsigned>(pair_digits >> kStrictWindowAdvance);
+  return compacted_window(s.decoded, kStrictWindowChars & ~pair_digits, c.form);
+}
+
+// Decodes the characters of the block loaded into `lanes` from bit `from`
+// to the NUL at bit `length`, the digits `carried` at `from` passed over,
+// into 64 bytes on the stack, copied to `w` exactly. Returns the end of
+// what it wrote.
+TEXTSCAN_UNCHECKED_READS inline char *decode_strict_last(char *w, const __m256i (&lanes)[2],
+                                                        unsigned from, unsigned length,
+                                                        unsigned carried, const StrictBytes &c) {
+  const std::uint64_t text = ((std::uint64_t{1} << length) - 1) & ~((std::uint64_t{1} << from) - 1);
+  const StrictWindow s = strict_window(lanes, c);
+  const std::uint64_t escape_starts = s.escape_starts & text;
+  const std::uint64_t pair_digits =
+      escape_starts << 1 | escape_starts << 2 | std::uint64_t{carried} << from;
+  const Decoded d = compacted_window(s.decoded, text & ~pair_digits, c.form);
+  alignas(32) char bytes[kBlock + 16];
+  unsigned n = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    store16(bytes + n, d.bytes[i]);
+    n += d.count[i];
+  }
+  copy_exactly(w, bytes, n);
+  return w + n;
+}
+
+// The compacting decoder: every window in the register.
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
+  const char *r = text;
+  alignas(16) char scratch[16];
+  Output out{text, {_mm_setzero_si128(), 0}, scratch};
+  unsigned carried = 0;  // digits at r of an escape in front of it
+  const typename V::reg nul = V::zero(), percent = V::splat('%');
+  // A text that ends in its first window takes the constants where they
+  // are used; a longer one holds them in registers.
+  if (end_before_next_page<V>(r) == nullptr) {
+    const Window<V> window(r);
+    const std::uint64_t nuls = window.equal(nul);
+    if (nuls != 0) {
+      const unsigned length = lowest(nuls);
+      const StrictBytes plain = strict_constants();
+      if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
+        return decode_last_plain(r, length, out, plain.form);
+      return decode_strict_last(out.w, window.lane, 0, length, 0, plain);
+    }
+  }
+  const StrictBytes c = held(strict_constants());
+  for (;;) {
+    if (const char *end = end_before_next_page<V>(r)) {
+      // The rest of the text lies in the last block of the page.
+      const Window<V> block(block_of(r));
+      const unsigned from = offset_in_block(r);
+      return decode_strict_last(out.flush(), block.lane, from,
+                                from + static_cast<unsigned>(end - r), carried, c);
+    }
+    const Window<V> window(r);
+    const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
+    if (nuls != 0) return decode_strict_last(out.flush(), window.lane, 0, lowest(nuls), carried, c);
+    if ((percents | carried) == 0) {
+      if (out.pending.count != 0) {
+        r = complete_pending(r, out, c.form);
+      } else {
+        copy_window(window, out.w);
+        out.w += kBlock;
+        r += kBlock;
+      }
+      continue;
+    }
+    if (r - (out.w + out.pending.count) >= 2 && goes_on<V>(r + kBlock)) {
+      // As in decode_form_compacting(), the stores go straight into the
+      // text: the writing is two characters behind the reading, counting
+      // the pending bytes (a window here may hold no escape), and 64
+      // characters follow the window.
+      if (out.pending.count != 0) out.flush();
+      const Decoded d = decoded_strict_window(window.lane, carried, c);
+      for (unsigned i = 0; i < 4; ++i) {
+        store16(out.w, d.bytes[i]);
+        out.w += d.count[i];
+      }
+    } else {
+      const Decoded d = decoded_strict_window(window.lane, carried, c);
+      for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
+    }
+    r += kStrictWindowAdvance;
+  }
+}
+
+#endif  // __AVX2__
+
+}  // namespace
+}  // namespace textscan_detail
+
+#endif  // TEXTSCAN_DECODE_STRICT_SIMD_H_
