@@ -8,9 +8,9 @@
 // no escape, and a '%' too near the text's NUL, are kept as they are, which
 // the NUL, no digit either, makes happen by itself.
 //
-// The copying decoder (SSE2, NEON) copies a window in which no escape
-// starts, each '+' turned into a space, and hands the others to the byte
-// loop. The compacting decoder (AVX2) takes each window as decode_simd.h's
+// The run decoder (SSE2, NEON) decodes a window in its registers and moves
+// the runs between the escapes' pairs together on the stack (below). The
+// compacting decoder (AVX2) takes each window as decode_simd.h's
 // does and writes the same three ways, with the same page safety; the
 // window that holds the NUL, also where the window at the reading position
 // would reach into a page the text does not touch (then the aligned block
@@ -37,73 +37,191 @@ namespace {
 constexpr unsigned kStrictWindowAdvance = kBlock - 2;
 constexpr std::uint64_t kStrictWindowChars = ~std::uint64_t{0} >> 2;
 
-// Bit i set where byte i of the window is a hexadecimal digit: '0' to '9'
-// are the bytes less than 10 above '0', 'A' to 'F' and 'a' to 'f' those that
-// with the case bit set lie less than 6 above 'a'.
+// The operations of 16-byte registers that the strict decoder needs beside
+// those of V: on SSE2 and on NEON.
+#if defined(TEXTSCAN_SSE2)
+struct Lanes16 {
+  using reg = __m128i;
+  TEXTSCAN_UNCHECKED_READS static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
+  // Unsigned, saturated at 255.
+  TEXTSCAN_UNCHECKED_READS static reg add_saturated(reg a, reg b) { return _mm_adds_epu8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg and_(reg a, reg b) { return _mm_and_si128(a, b); }
+  // a & ~b
+  TEXTSCAN_UNCHECKED_READS static reg and_not(reg a, reg b) { return _mm_andnot_si128(b, a); }
+  // All ones where the top bit of a byte is set.
+  TEXTSCAN_UNCHECKED_READS static reg top_bit_set(reg a) {
+    return _mm_cmpgt_epi8(_mm_setzero_si128(), a);
+  }
+  // Each byte times 16, modulo 256.
+  TEXTSCAN_UNCHECKED_READS static reg times_16(reg a) {
+    return _mm_and_si128(_mm_slli_epi16(a, 4), _mm_set1_epi8(static_cast<char>(0xF0)));
+  }
+  // Bytes n to 15 of `a`, then bytes 0 to n - 1 of `b`.
+  template <int n>
+  TEXTSCAN_UNCHECKED_READS static reg shift_in(reg a, reg b) {
+    return _mm_or_si128(_mm_srli_si128(a, n), _mm_slli_si128(b, 16 - n));
+  }
+};
+#elif defined(TEXTSCAN_NEON)
+struct Lanes16 {
+  using reg = uint8x16_t;
+  TEXTSCAN_UNCHECKED_READS static reg add(reg a, reg b) { return vaddq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg add_saturated(reg a, reg b) { return vqaddq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg and_(reg a, reg b) { return vandq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg and_not(reg a, reg b) { return vbicq_u8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg top_bit_set(reg a) {
+    return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(a), 7));
+  }
+  TEXTSCAN_UNCHECKED_READS static reg times_16(reg a) { return vshlq_n_u8(a, 4); }
+  template <int n>
+  TEXTSCAN_UNCHECKED_READS static reg shift_in(reg a, reg b) { return vextq_u8(a, b, n); }
+};
+#endif
+
+#if defined(TEXTSCAN_SSE2) || defined(TEXTSCAN_NEON)
+// The run decoder, for 16-byte registers without byte shuffles to compact
+// with (SSE2) or where none is written yet (NEON). A window is decoded in
+// place in its registers, as the compacting decoder does: each escape's
+// value at its '%', a space for '+', every other byte as it is; stored on
+// the stack, the runs of bytes between the escapes' pairs are moved
+// together there, a run or two of 16 bytes each; and the decoded bytes are
+// copied to the text exactly. So every byte written is final, and nothing
+// is written where the text has not been read.
+//
+// The window's first 62 characters are decoded, and the pair of an escape
+// among them that reaches behind the 62; the next window starts behind
+// what was decoded. The window that holds the NUL is decoded to it. Near
+// the end of a page, where the window would reach into a page the text
+// does not touch, the byte loop takes the last characters.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline std::uint64_t hex_digit_bits(const Window<V> &window) {
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t decode_strict_in_place(const Window<V> &window,
+                                                                     char *decoded) {
+  using L = Lanes16;
   using reg = typename V::reg;
+  constexpr std::size_t kLanes = Window<V>::kLanes;
   const reg zero_digit = V::splat('0'), case_bit = V::splat(0x20), letter_a = V::splat('a');
-  const reg nine = V::splat(9), five = V::splat(5);
-  std::uint64_t m = 0;
-  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
-    const reg from_0 = V::sub(window.lane[i], zero_digit);
-    const reg from_a = V::sub(V::or_(window.lane[i], case_bit), letter_a);
-    const reg digit = V::or_(V::eq(V::min(from_0, nine), from_0), V::eq(V::min(from_a, five), from_a));
-    m |= std::uint64_t{V::bits(digit)} << (i * V::kWidth);
+  const reg ten = V::splat(10), digit_room = V::splat(0x80 - 10), letter_room = V::splat(0x80 - 6);
+  // As strict_digits() does on AVX2.
+  reg value[kLanes + 1], not_digit[kLanes + 1];
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    const reg x = window.lane[i];
+    const reg from_0 = V::sub(x, zero_digit);
+    const reg from_a = V::sub(V::or_(x, case_bit), letter_a);
+    value[i] = V::min(from_0, L::add(from_a, ten));
+    not_digit[i] = L::and_(L::add_saturated(from_0, digit_room), L::add_saturated(from_a, letter_room));
   }
-  return m;
-}
-
-// The '%' bits of `percents` that start an escape, among the first 62
-// characters of a window whose digits are `digits`.
-TEXTSCAN_UNCHECKED_READS inline std::uint64_t strict_escape_starts(std::uint64_t percents,
-                                                                  std::uint64_t digits) {
-  return percents & digits >> 1 & digits >> 2 & kStrictWindowChars;
-}
-
-// The byte loop of the strict decoder over characters that hold no NUL,
-// nor do the two behind `stop`, as decode_bytes() is for form_decode().
-TEXTSCAN_UNCHECKED_READS inline Cursor decode_strict_bytes(const char *r, char *w,
-                                                          const char *stop) {
-  while (r < stop) {
-    if (*r == '%' && is_hex_digit(r[1]) && is_hex_digit(r[2])) {
-      *w++ = pair_value(r[1], r[2]);
-      r += 3;
-    } else {
-      *w++ = plus_to_space(*r);
-      ++r;
-    }
+  value[kLanes] = not_digit[kLanes] = V::zero();
+  std::uint64_t escape_starts = 0;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    const reg x = window.lane[i];
+    const reg values = L::add(L::times_16(L::template shift_in<1>(value[i], value[i + 1])),
+                              L::template shift_in<2>(value[i], value[i + 1]));
+    const reg not_pair = V::or_(L::template shift_in<1>(not_digit[i], not_digit[i + 1]),
+                                L::template shift_in<2>(not_digit[i], not_digit[i + 1]));
+    const reg escapes = L::and_not(V::eq(x, V::splat('%')), L::top_bit_set(not_pair));
+    const reg spaced = V::select(V::eq(x, V::splat('+')), V::splat(' '), x);
+    V::store(decoded + i * V::kWidth, V::select(escapes, values, spaced));
+    escape_starts |= std::uint64_t{V::bits(escapes)} << (i * V::kWidth);
   }
-  return {r, w};
+  return escape_starts;
 }
 
-// The copying decoder: windows in which no escape starts in the register,
-// the others in the byte loop. A window whose last two characters hold a
-// '%' goes to the byte loop too, since its escape may end in the next.
+// Copies `n` bytes, 64 at most, from `from` to `to`, in stores that overlap
+// where `n` is not a multiple of their size.
+template <class Word>
+TEXTSCAN_UNCHECKED_READS inline void copy_words(char *to, const char *from, unsigned n) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
 template <class V>
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_copying(char *text) {
+TEXTSCAN_UNCHECKED_READS inline void copy_up_to_64(char *to, const char *from, unsigned n) {
+  if (n >= 32) {
+    const typename V::reg a = V::load(from), b = V::load(from + 16), c = V::load(from + n - 32),
+                          d = V::load(from + n - 16);
+    V::store(to, a);
+    V::store(to + 16, b);
+    V::store(to + n - 32, c);
+    V::store(to + n - 16, d);
+  } else if (n >= 16) {
+    const typename V::reg a = V::load(from), b = V::load(from + n - 16);
+    V::store(to, a);
+    V::store(to + n - 16, b);
+  } else if (n >= 8) {
+    copy_words<std::uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    copy_words<std::uint32_t>(to, from, n);
+  } else {
+    for (unsigned i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// Decodes the window at `r`, loaded as `window`, up to its character
+// `limit` (62, or the NUL's place) and the pair of an escape there that
+// reaches behind it, writing at `w`. Returns how many characters it read
+// and how many bytes it wrote.
+struct Runs {
+  unsigned read, written;
+};
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Runs decode_strict_runs(const Window<V> &window, char *w,
+                                                       unsigned limit) {
+  // A run is moved in 32 bytes from its start, which reach 31 bytes behind
+  // the window's.
+  alignas(16) char decoded[kBlock + 32];
+  alignas(16) char packed[kBlock + 32];
+  std::uint64_t escape_starts =
+      decode_strict_in_place(window, decoded) & ((std::uint64_t{1} << limit) - 1);
+  unsigned from = 0, n = 0;
+  // Each run ends at an escape's value and is moved in 32 bytes; a longer
+  // one, which a text of few escapes has, in more.
+  auto move_run = [&](unsigned to) {
+    const unsigned length = to - from;
+    for (unsigned i = 0; i < length; i += 32) {
+      V::store(packed + n + i, V::load(decoded + from + i));
+      V::store(packed + n + i + 16, V::load(decoded + from + i + 16));
+    }
+    n += length;
+  };
+  for (; escape_starts != 0; escape_starts &= escape_starts - 1) {
+    const unsigned at = lowest(escape_starts);
+    move_run(at + 1);
+    from = at + 3;
+  }
+  if (from < limit) {
+    move_run(limit);
+    from = limit;
+  }
+  copy_up_to_64<V>(w, packed, n);
+  return {from, n};
+}
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
   const char *r = text;
   char *w = text;
   const typename V::reg nul = V::zero(), percent = V::splat('%');
   while (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
-    if (window.equal(nul) != 0) break;
-    const std::uint64_t percents = window.equal(percent);
-    if (percents == 0 ||
-        (percents >> kStrictWindowAdvance == 0 &&
-         strict_escape_starts(percents, hex_digit_bits(window)) == 0)) {
+    const std::uint64_t nuls = window.equal(nul);
+    if (nuls != 0) return w + decode_strict_runs(window, w, lowest(nuls)).written;
+    if (window.equal(percent) == 0) {
       copy_window(window, w);
       r += kBlock;
       w += kBlock;
     } else {
-      const Cursor c = decode_strict_bytes(r, w, r + kStrictWindowAdvance);
-      r = c.r;
-      w = c.w;
+      const Runs runs = decode_strict_runs(window, w, kStrictWindowAdvance);
+      r += runs.read;
+      w += runs.written;
     }
   }
   return decode_form_strict_rest(r, w);
 }
+#endif
 
 #ifdef __AVX2__
 

@@ -80,7 +80,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_neon(char *text) noexcept {
   char *first = first_to_decode<Neon>(text);
   if (*first == '\0') return first;
-  return decode_and_end<decode_form_strict_copying<Neon>>(first);
+  return decode_and_end<decode_form_strict_runs<Neon>>(first);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept {

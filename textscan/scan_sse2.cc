@@ -76,7 +76,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_sse2(char *text) noexcept {
   char *first = first_to_decode<Sse2>(text);
   if (*first == '\0') return first;
-  return decode_and_end<decode_form_strict_copying<Sse2>>(first);
+  return decode_and_end<decode_form_strict_runs<Sse2>>(first);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_sse2(char *text, char delim, char **pieces, int max) noexcept {
