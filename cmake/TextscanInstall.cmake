@@ -1,6 +1,9 @@
 # Install rules: the headers, the library, the demo, a CMake package that
-# gives textscan::textscan, a pkg-config file, the manual pages, the valgrind
-# suppressions, the licence and the README.
+# gives textscan::textscan, a pkg-config file, the manual pages, the licence
+# and the README. Each belongs to a component, which CPack's Debian packages
+# group (TextscanPackage): runtime (the shared library), development
+# (headers, static library, link, CMake and pkg-config files), manpages,
+# demo and doc.
 include(CMakePackageConfigHelpers)
 
 set(TEXTSCAN_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/textscan" CACHE STRING
@@ -8,37 +11,38 @@ set(TEXTSCAN_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/textscan" CACHE STRING
 set(TEXTSCAN_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
   "Where textscan.pc is installed, relative to the prefix")
 
-install(TARGETS textscan EXPORT textscan-targets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(libraries textscan)
+if(TARGET textscan_static)
+  list(APPEND libraries textscan_static)
+endif()
+install(TARGETS ${libraries} EXPORT textscan-targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(DIRECTORY textscan/include/textscan
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${TEXTSCAN_VERSION_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textscan)
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES ${TEXTSCAN_VERSION_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textscan
+  COMPONENT development)
 if(TEXTSCAN_BUILD_DEMO)
-  install(TARGETS textscan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS textscan-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
 endif()
 
 install(EXPORT textscan-targets
   NAMESPACE textscan::
   FILE textscan-targets.cmake
-  DESTINATION ${TEXTSCAN_CMAKE_DIR})
-# What valgrind is told about the vector scans' reads around a text, for the
-# users' own valgrind runs: textscan_VALGRIND_SUPPRESSIONS in the CMake
-# package, the variable valgrind_suppressions in textscan.pc.
-set(TEXTSCAN_VALGRIND_SUPPRESSIONS ${CMAKE_INSTALL_DATADIR}/textscan/valgrind.supp)
-install(FILES tests/valgrind.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/textscan)
+  DESTINATION ${TEXTSCAN_CMAKE_DIR}
+  COMPONENT development)
 
 configure_package_config_file(cmake/textscan-config.cmake.in
   ${PROJECT_BINARY_DIR}/textscan-config.cmake
-  INSTALL_DESTINATION ${TEXTSCAN_CMAKE_DIR}
-  PATH_VARS TEXTSCAN_VALGRIND_SUPPRESSIONS)
+  INSTALL_DESTINATION ${TEXTSCAN_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/textscan-config-version.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES
   ${PROJECT_BINARY_DIR}/textscan-config.cmake
   ${PROJECT_BINARY_DIR}/textscan-config-version.cmake
-  DESTINATION ${TEXTSCAN_CMAKE_DIR})
+  DESTINATION ${TEXTSCAN_CMAKE_DIR}
+  COMPONENT development)
 
 # The .pc file finds the prefix from its own place, so it stays right when
 # `cmake --install --prefix` puts the files elsewhere than configured.
@@ -58,15 +62,24 @@ else()
 endif()
 textscan_pc_dir(TEXTSCAN_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 textscan_pc_dir(TEXTSCAN_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-textscan_pc_dir(TEXTSCAN_PC_VALGRIND_SUPPRESSIONS "${TEXTSCAN_VALGRIND_SUPPRESSIONS}")
+# The static library's users define TEXTSCAN_STATIC: always where it is the
+# only library, with `pkg-config --static` where the shared one is beside it.
+set(TEXTSCAN_PC_CFLAGS "")
+set(TEXTSCAN_PC_STATIC_CFLAGS "")
+if(NOT BUILD_SHARED_LIBS)
+  set(TEXTSCAN_PC_CFLAGS " -DTEXTSCAN_STATIC")
+elseif(TARGET textscan_static)
+  set(TEXTSCAN_PC_STATIC_CFLAGS "\nCflags.private: -DTEXTSCAN_STATIC")
+endif()
 configure_file(cmake/textscan.pc.in ${PROJECT_BINARY_DIR}/textscan.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/textscan.pc DESTINATION ${TEXTSCAN_PKGCONFIG_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/textscan.pc DESTINATION ${TEXTSCAN_PKGCONFIG_DIR}
+  COMPONENT development)
 
 # Section 3 manual pages: textscan(3) and one page per routine.
 set(TEXTSCAN_MAN_PAGES textscan next_token split_at split_at_unquoted count_char
   hex_pair_value form_decode)
 list(TRANSFORM TEXTSCAN_MAN_PAGES REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/man/\\1.3"
   OUTPUT_VARIABLE man_page_files)
-install(FILES ${man_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(FILES ${man_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT manpages)
 
-install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)

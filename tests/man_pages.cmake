@@ -30,6 +30,8 @@ set(routines "")
 foreach(declaration IN LISTS c_declarations)
   # (MATCHALL's list has lost the ';')
   string(REGEX REPLACE "^TEXTSCAN_API (.*) TEXTSCAN_NOEXCEPT$" "\\1" declaration "${declaration}")
+  # The nonnull marks are the compiler's; a page says in words what must not be NULL.
+  string(REGEX REPLACE "^TEXTSCAN_NONNULL\\(\\([0-9, ]+\\)\\) " "" declaration "${declaration}")
   normalize(declaration "${declaration}")
   string(REGEX MATCH "([a-z_0-9]+)\\(" name "${declaration}")
   set(name "${CMAKE_MATCH_1}")

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if __cplusplus >= 202002L
@@ -77,11 +78,48 @@ using textscan_test::TextBuffer;
 using Pieces = std::vector<std::string>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-static_assert(std::is_same_v<decltype(*textscan::tokens(nullptr, ' ').begin()),
+static_assert(std::is_same_v<decltype(*std::declval<textscan::token_range &>().begin()),
                              const std::string_view &>);
 static_assert(std::is_same_v<std::iterator_traits<textscan::form_pair_range::iterator>::iterator_category,
                              std::input_iterator_tag>);
-static_assert(noexcept(textscan::form_pairs(nullptr).begin()));
+static_assert(noexcept(std::declval<textscan::form_pair_range &>().begin()));
+
+// Which texts each range takes: a mutable text or a null one; never storage
+// that must not be written. (What a user then sees: tests/misuse.cmake.)
+#define TEXTSCAN_TEST_TAKES(name, call)                                                   \
+  template <class Text, class = void>                                                    \
+  struct name : std::false_type {};                                                      \
+  template <class Text>                                                                  \
+  struct name<Text, std::void_t<decltype(call)>> : std::true_type {};
+TEXTSCAN_TEST_TAKES(tokens_take, textscan::tokens(std::declval<Text>(), ','))
+TEXTSCAN_TEST_TAKES(pieces_take, textscan::pieces(std::declval<Text>(), ','))
+TEXTSCAN_TEST_TAKES(fields_take, textscan::fields(std::declval<Text>(), ','))
+TEXTSCAN_TEST_TAKES(form_pairs_take, textscan::form_pairs(std::declval<Text>()))
+#undef TEXTSCAN_TEST_TAKES
+template <class Text>
+constexpr bool every_range_takes = tokens_take<Text>::value && pieces_take<Text>::value &&
+                                   fields_take<Text>::value && form_pairs_take<Text>::value;
+template <class Text>
+constexpr bool no_range_takes = !tokens_take<Text>::value && !pieces_take<Text>::value &&
+                                !fields_take<Text>::value && !form_pairs_take<Text>::value;
+
+static_assert(every_range_takes<char *>);
+static_assert(every_range_takes<char (&)[4]>);
+static_assert(every_range_takes<std::nullptr_t>);
+static_assert(no_range_takes<const char *>);
+static_assert(no_range_takes<const char (&)[4]>);  // a string literal, a const array
+static_assert(no_range_takes<const char *const &>);
+
+// begin() only on a range that outlives the iterator it gives.
+template <class Range, class = void>
+struct has_begin : std::false_type {};
+template <class Range>
+struct has_begin<Range, std::void_t<decltype(std::declval<Range>().begin())>> : std::true_type {};
+static_assert(has_begin<textscan::token_range &>::value && !has_begin<textscan::token_range>::value);
+static_assert(has_begin<textscan::piece_range &>::value && !has_begin<textscan::piece_range>::value);
+static_assert(has_begin<textscan::field_range &>::value && !has_begin<textscan::field_range>::value);
+static_assert(has_begin<textscan::form_pair_range &>::value &&
+              !has_begin<textscan::form_pair_range>::value);
 
 #if __cplusplus >= 202002L
 static_assert(std::ranges::input_range<textscan::token_range>);
@@ -205,7 +243,8 @@ TEST(FormPairs, CutsAndDecodes) {
 }
 
 TEST(Ranges, NullTextIsEmpty) {
-  EXPECT_TRUE(textscan::tokens(nullptr, ',').begin() == textscan::tokens(nullptr, ',').end());
+  auto tokens = textscan::tokens(nullptr, ',');
+  EXPECT_TRUE(tokens.begin() == tokens.end());
   auto pieces = textscan::pieces(nullptr, ',');
   EXPECT_TRUE(pieces.begin() == pieces.end());
   auto fields = textscan::fields(nullptr, ',');

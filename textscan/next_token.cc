@@ -40,11 +40,13 @@ char *next_token_by(char **cursor, char delim) noexcept {
   return cut(cursor, p, const_cast<char *>(end));
 }
 
-const char *no_look(const char *, char) noexcept { return nullptr; }
-
 }  // namespace
 
 #ifdef TEXTSCAN_BINDS_AT_LOAD
+namespace {
+const char *no_look(const char *, char) noexcept { return nullptr; }
+}  // namespace
+
 extern "C" {
 TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&next_token)
 textscan_resolve_next_token() {

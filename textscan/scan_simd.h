@@ -23,9 +23,9 @@
 // uninitialised. So these functions are built without those checks
 // (TEXTSCAN_UNCHECKED_READS, scan.h); the guard-page tests check their
 // reads instead. (ThreadSanitizer then also misses a race on the bytes they
-// read; the scalar code around them is still checked.) Each scan is inlined
-// into the variant that instantiates it (find_unquoted_avx2() and so on),
-// which is the name valgrind's suppressions give (tests/valgrind.supp).
+// read; the scalar code around them is still checked.) valgrind's memcheck
+// would report them too: under valgrind the resolvers bind the byte loops
+// instead (scan.cc).
 #ifndef TEXTSCAN_SCAN_SIMD_H_
 #define TEXTSCAN_SCAN_SIMD_H_
 

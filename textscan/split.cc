@@ -52,23 +52,30 @@ char *split_at_unquoted(char *text, char delim) TEXTSCAN_NOEXCEPT {
   return textscan_detail::cut_unquoted(text, delim);
 }
 
-int split_all(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT {
+namespace {
+
+// The bulk cut through `cut_all`, after the checks that the scans leave to
+// the routines: nothing for a null text or no room, and one piece, the
+// whole text, where no cut can be made.
+template <int (*cut_all)(char *, char, char **, int) noexcept>
+int split_all_by(char *text, char delim, char **pieces, int max) noexcept {
   if (text == nullptr || max <= 0) return 0;
   if (max == 1 || delim == '\0') {
     pieces[0] = text;
     return 1;
   }
-  return textscan_detail::cut_all(text, delim, pieces, max);
+  return cut_all(text, delim, pieces, max);
+}
+
+}  // namespace
+
+int split_all(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT {
+  return split_all_by<textscan_detail::cut_all>(text, delim, pieces, max);
 }
 
 int split_all_unquoted(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT {
   // With '"' the first quote of each piece cuts it, as split_at_unquoted()
   // does, and no section is ever opened.
-  if (delim == '"') return split_all(text, delim, pieces, max);
-  if (text == nullptr || max <= 0) return 0;
-  if (max == 1 || delim == '\0') {
-    pieces[0] = text;
-    return 1;
-  }
-  return textscan_detail::cut_all_unquoted(text, delim, pieces, max);
+  if (delim == '"') return split_all_by<textscan_detail::cut_all>(text, delim, pieces, max);
+  return split_all_by<textscan_detail::cut_all_unquoted>(text, delim, pieces, max);
 }

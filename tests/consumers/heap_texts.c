@@ -1,8 +1,8 @@
 /* Runs every routine on texts in heap blocks of exactly their size, at
  * every start and length of a sample, so that any read past a text's NUL
- * is a read past its block: the case memcheck reports, and the one that
- * the installed valgrind suppressions are for. Exits non-zero when a result
- * differs from a plain count. */
+ * is a read past its block, which memcheck reports: under valgrind the
+ * library reads exactly the text, and the run must be clean. Exits non-zero
+ * when a result differs from a plain count. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +40,15 @@ int main(void) {
       char *cursor = text;
       while (next_token(&cursor, ' ') != NULL) ++total;
       if (length >= 2) total += (unsigned char)hex_pair_value(text);
+      memcpy(text, sample + start, length);
+      char *piece[8];
+      total += split_all(text, ',', piece, 8) + split_all_unquoted(piece[0], '&', piece, 8);
+      cursor = text;
+      total += next_tokens(&cursor, ' ', piece, 8);
+      memcpy(text, sample + start, length);
+      total += form_decode_end(text) - text;
+      memcpy(text, sample + start, length);
+      total += form_decode_strict(text) - text;
       free(text);
     }
   }

@@ -35,12 +35,33 @@
 
 #include <textscan/version.h>
 
+/*
+ * TEXTSCAN_STATIC says that the program links the static library; the CMake
+ * package and `pkg-config --static` define it. The routines then take the
+ * visibility of the code they are linked into, as the program's own
+ * functions do: a shared library built with -fvisibility=hidden that links
+ * libtextscan.a exports none of them. Without it (the shared library) they
+ * are the library's exported interface.
+ */
 #if defined(_WIN32) && defined(TEXTSCAN_BUILDING_DLL)
 #define TEXTSCAN_API __declspec(dllexport)
-#elif defined(__GNUC__)
+#elif defined(__GNUC__) && !defined(TEXTSCAN_STATIC)
 #define TEXTSCAN_API __attribute__((visibility("default")))
 #else
 #define TEXTSCAN_API
+#endif
+
+/*
+ * TEXTSCAN_NONNULL((n, ...)) marks the parameters that must not be null, so
+ * that the compiler warns (-Wnonnull) where a caller passes null for them.
+ * The parameters that accept null carry no mark. The library is built
+ * without the marks (TEXTSCAN_BUILDING_LIBRARY), so that the compiler keeps
+ * every null check of the routines' own code.
+ */
+#if defined(__GNUC__) && !defined(TEXTSCAN_BUILDING_LIBRARY)
+#define TEXTSCAN_NONNULL(positions) __attribute__((nonnull positions))
+#else
+#define TEXTSCAN_NONNULL(positions)
 #endif
 
 /* MSVC reports __cplusplus as 199711L unless given /Zc:__cplusplus. */
@@ -73,7 +94,8 @@ extern "C" {
  *
  * Returns NULL when there is no token: when `*cursor` is NULL (nothing
  * changes), or when only spaces are left (`*cursor` then rests on the
- * terminating NUL; it is not set to NULL). `cursor` itself must not be NULL.
+ * terminating NUL; it is not set to NULL). `cursor` itself must not be NULL
+ * (the compiler warns where it sees a NULL there).
  *
  *   char buf[] = "20 ( $8 )";
  *   char *cursor = buf;
@@ -82,7 +104,8 @@ extern "C" {
  *   // tok:    "20 "      (buf + 0)
  *   // cursor: " $8 )"    (buf + 4)
  */
-TEXTSCAN_API char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1)) char *next_token(char **cursor,
+                                                    char delim) TEXTSCAN_NOEXCEPT;
 
 /*
  * split_at()
@@ -144,7 +167,7 @@ TEXTSCAN_API int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT;
  * digits: 16 * digit(pair[0]) + digit(pair[1]), modulo 256, as a `char`
  * (negative where `char` is signed and the byte is 0x80 or more). Reads exactly
  * two characters (no NUL is needed after them) and writes nothing; `pair`
- * must not be NULL.
+ * must not be NULL (the compiler warns where it sees a NULL there).
  *
  * Nothing is validated, every pair gives a byte. Each character, taken as
  * a signed 8-bit value v whatever the signedness of `char`, counts as
@@ -157,7 +180,7 @@ TEXTSCAN_API int count_char(const char *text, char c) TEXTSCAN_NOEXCEPT;
  *   hex_pair_value("zz")                  // 0x53
  *   (unsigned char)hex_pair_value("ff")   // 0xFF
  */
-TEXTSCAN_API char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1)) char hex_pair_value(const char *pair) TEXTSCAN_NOEXCEPT;
 
 /*
  * form_decode()
@@ -224,7 +247,8 @@ TEXTSCAN_API char *form_decode_strict(char *text) TEXTSCAN_NOEXCEPT;
  * the last piece holds the rest of the text, uncut. Returns the number of
  * pieces stored: 0 for a NULL `text` or a `max` of 0 or less, otherwise at
  * least 1 (an empty text is one empty piece). With `delim` '\0' the one
- * piece is the whole text.
+ * piece is the whole text. `pieces` must not be NULL (the compiler warns
+ * where it sees a NULL there).
  *
  *   char buf[] = "a,,b c,";
  *   char *piece[8];
@@ -235,7 +259,8 @@ TEXTSCAN_API char *form_decode_strict(char *text) TEXTSCAN_NOEXCEPT;
  *   n = split_all(more, ',', piece, 2);
  *   // n == 2: "a", "b,c"   more: "a\0b,c"
  */
-TEXTSCAN_API int split_all(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((3)) int split_all(char *text, char delim, char **pieces,
+                                                 int max) TEXTSCAN_NOEXCEPT;
 
 /*
  * split_all_unquoted()
@@ -250,8 +275,8 @@ TEXTSCAN_API int split_all(char *text, char delim, char **pieces, int max) TEXTS
  *   int n = split_all_unquoted(buf, ',', field, 8);
  *   // n == 3: "x", "\"a,b\"", "\"c,d"
  */
-TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
-                                    int max) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((3)) int split_all_unquoted(char *text, char delim,
+                                                        char **pieces, int max) TEXTSCAN_NOEXCEPT;
 
 /*
  * next_tokens()
@@ -262,7 +287,8 @@ TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
  * or at the call that finds none (which, as next_token() does, leaves
  * `*cursor` on the terminating NUL behind any trailing spaces). Returns the
  * number of tokens stored: 0 for a NULL `*cursor` or a `max` of 0 or less,
- * with nothing changed. `cursor` itself must not be NULL.
+ * with nothing changed. `cursor` itself and `tokens` must not be NULL (the
+ * compiler warns where it sees a NULL there).
  *
  *   char buf[] = "  ls -l  /tmp ";
  *   char *cursor = buf;
@@ -270,7 +296,8 @@ TEXTSCAN_API int split_all_unquoted(char *text, char delim, char **pieces,
  *   int n = next_tokens(&cursor, ' ', word, 4);
  *   // n == 3: "ls", "-l", "/tmp"; cursor on the terminating NUL
  */
-TEXTSCAN_API int next_tokens(char **cursor, char delim, char **tokens, int max) TEXTSCAN_NOEXCEPT;
+TEXTSCAN_API TEXTSCAN_NONNULL((1, 3)) int next_tokens(char **cursor, char delim, char **tokens,
+                                                      int max) TEXTSCAN_NOEXCEPT;
 
 #ifdef __cplusplus
 } /* extern "C" */

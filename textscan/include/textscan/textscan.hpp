@@ -27,8 +27,19 @@
 // With C++17 the ranges work with range-for and with their iterators, which
 // are input iterators with end() of the same type. With C++20 each range is
 // a std::ranges::input_range. The header needs C++17.
+//
+// What would cut storage that must not be written, or leave an iterator
+// into a range that is gone, does not compile: a string literal, a
+// `const char *` or a `const` array as the text, and begin() of a range that
+// is a temporary (`textscan::pieces(buf, ',').begin()`). A range-for over
+// textscan::pieces(buf, ',') keeps its range alive for the loop, and works.
 #ifndef TEXTSCAN_TEXTSCAN_HPP_
 #define TEXTSCAN_TEXTSCAN_HPP_
+
+// MSVC reports __cplusplus as 199711L unless given /Zc:__cplusplus.
+#if !(__cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L))
+#error "textscan.hpp needs C++17 or later (e.g. -std=c++17); C++98 to C++14 can use <textscan/textscan.h>"
+#else
 
 #include <climits>
 #include <cstddef>
@@ -190,14 +201,16 @@ class cut_range {
   explicit cut_range(Step step) noexcept : step_(step) {}
 
   // Cuts the first piece on the first call; later calls go on from where the
-  // walk stands.
-  iterator begin() noexcept {
+  // walk stands. Only a range that outlives the call has a begin(): the
+  // iterator points into it.
+  iterator begin() & noexcept {
     if (!started_) {
       started_ = true;
       advance();
     }
     return iterator(this);
   }
+  iterator begin() && = delete;  // the range is a temporary: keep it in a variable
   iterator end() noexcept { return iterator(); }
 
  private:
@@ -233,6 +246,10 @@ using form_pair_range = detail::cut_range<detail::form_pair_step>;
 inline token_range tokens(char *text, char delim) noexcept {
   return token_range(detail::token_step{text, delim});
 }
+// The text is cut in place, so it must be writable: a string literal, a
+// `const char *` or a `const` array is refused.
+template <class Char>
+token_range tokens(const Char *text, char delim) = delete;
 
 // pieces()
 //
@@ -251,6 +268,8 @@ inline token_range tokens(char *text, char delim) noexcept {
 inline piece_range pieces(char *text, char delim) noexcept {
   return piece_range(detail::split_step<split_at>{text, delim});
 }
+template <class Char>
+piece_range pieces(const Char *text, char delim) = delete;
 
 // fields()
 //
@@ -268,6 +287,8 @@ inline piece_range pieces(char *text, char delim) noexcept {
 inline field_range fields(char *text, char delim) noexcept {
   return field_range(detail::split_step<split_at_unquoted>{text, delim});
 }
+template <class Char>
+field_range fields(const Char *text, char delim) = delete;
 
 // form_pairs()
 //
@@ -292,7 +313,10 @@ inline field_range fields(char *text, char delim) noexcept {
 inline form_pair_range form_pairs(char *text) noexcept {
   return form_pair_range(detail::form_pair_step{text});
 }
+template <class Char>
+form_pair_range form_pairs(const Char *text) = delete;
 
 }  // namespace textscan
 
+#endif  // C++17
 #endif  // TEXTSCAN_TEXTSCAN_HPP_
