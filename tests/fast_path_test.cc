@@ -292,10 +292,10 @@ std::string random_form(std::mt19937 &rng, std::size_t size) {
       s += kDigits[(r >> 17) % 22];
     } else if ((r >> 9) % 8 == 1) {
       static const char kNextToDigits[] = "/:@G`g";
-      const char near = kNextToDigits[(r >> 12) % 6], digit = kDigits[(r >> 17) % 22];
+      const char beside = kNextToDigits[(r >> 12) % 6], digit = kDigits[(r >> 17) % 22];
       s += '%';
-      s += (r >> 22) % 2 == 0 ? near : digit;
-      s += (r >> 22) % 2 == 0 ? digit : near;
+      s += (r >> 22) % 2 == 0 ? beside : digit;
+      s += (r >> 22) % 2 == 0 ? digit : beside;
     } else {
       s += '%';
       s += "%+\x80z"[(r >> 12) % 4];

@@ -354,6 +354,30 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_strict_last(char *w, const __m256i 
   return w + n;
 }
 
+// Decodes a text of `length` characters, 15 at most, loaded into `x` with
+// its NUL, in one 16-byte register, and returns the end. The pair of each
+// '%' lies in the register: the NUL stops the escapes in front of it.
+TEXTSCAN_UNCHECKED_READS inline char *decode_strict_short(__m128i x, unsigned length, Output &out,
+                                                         const StrictBytes &c) {
+  const __m128i from_0 = _mm_sub_epi8(x, narrow(c.form.zero_digit));
+  const __m128i from_a = _mm_sub_epi8(_mm_or_si128(x, narrow(c.case_bit)), narrow(c.letter_a));
+  const __m128i value = _mm_min_epu8(from_0, _mm_add_epi8(from_a, narrow(c.ten)));
+  const __m128i not_digit = _mm_and_si128(_mm_adds_epu8(from_0, narrow(c.digit_room)),
+                                          _mm_adds_epu8(from_a, narrow(c.letter_room)));
+  const __m128i values = _mm_add_epi8(
+      _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(value, 1), 4), narrow(c.form.high_nibble)),
+      _mm_srli_si128(value, 2));
+  const __m128i not_pair = _mm_or_si128(_mm_srli_si128(not_digit, 1), _mm_srli_si128(not_digit, 2));
+  const __m128i escapes = _mm_andnot_si128(_mm_cmpgt_epi8(_mm_setzero_si128(), not_pair),
+                                           _mm_cmpeq_epi8(x, narrow(c.form.percent)));
+  const unsigned text = (1u << length) - 1;
+  const unsigned escape_starts = bits16(escapes) & text;
+  const unsigned kept = text & ~(escape_starts << 1 | escape_starts << 2);
+  out.append(compact(select16(escapes, values, spaced(x, c.form)), kept, c.form),
+             static_cast<unsigned>(__builtin_popcount(kept)));
+  return out.flush();
+}
+
 // The compacting decoder: every window in the register.
 template <class V>
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
@@ -372,6 +396,8 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
       const StrictBytes plain = strict_constants();
       if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
         return decode_last_plain(r, length, out, plain.form);
+      if (length < 16)
+        return decode_strict_short(_mm256_castsi256_si128(window.lane[0]), length, out, plain);
       return decode_strict_last(out.w, window.lane, 0, length, 0, plain);
     }
   }
