@@ -282,8 +282,8 @@ TEXTSCAN_UNCHECKED_READS inline __m256i decode_strict32(__m256i x, const StrictD
 
 // The 64 bytes of a window decoded in place, and the bits of the escapes
 // that start in it. The escapes of its last two bytes are found as if the
-// window were followed by digits: the callers leave those bytes out or
-// know that the text ends in front of them.
+// window were followed by digits: the callers leave those bytes out, or the
+// window holds the text's NUL, past which no escape reaches.
 struct StrictWindow {
   __m256i decoded[2];
   std::uint64_t escape_starts;
