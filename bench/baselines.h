@@ -4,8 +4,9 @@
 // user of that library would do it. They are inline, so that a baseline
 // costs no call the library's own job does not cost too.
 //
-// Peers are optional: TEXTSCAN_BENCH_URIPARSER, TEXTSCAN_BENCH_CURL and
-// TEXTSCAN_BENCH_ABSL say which ones the build found.
+// Peers are optional: TEXTSCAN_BENCH_URIPARSER, TEXTSCAN_BENCH_CURL,
+// TEXTSCAN_BENCH_ABSL and TEXTSCAN_BENCH_LIBCSV say which ones the build
+// found.
 #ifndef TEXTSCAN_BENCH_BASELINES_H_
 #define TEXTSCAN_BENCH_BASELINES_H_
 
@@ -26,6 +27,9 @@
 #ifdef TEXTSCAN_BENCH_ABSL
 #include <absl/strings/str_split.h>
 #include <absl/strings/string_view.h>
+#endif
+#ifdef TEXTSCAN_BENCH_LIBCSV
+#include <csv.h>
 #endif
 
 namespace bench {
@@ -103,6 +107,74 @@ void absl_walk(const char *p, std::size_t n, char delim, Sink &sink) {
 }
 #endif
 
+#ifdef __GLIBC__
+// next_token() with strsep(): strsep() hands out every piece between two
+// delimiters, so the spaces in front of a piece are skipped here and what
+// next_token() would not return dropped: an empty last piece (the text
+// ended with the delimiter, or with spaces) and, with delimiter ' ', the
+// empty pieces between two spaces. strsep() cuts as next_token() does.
+template <class Sink>
+void strsep_token_walk(char *p, char delim, Sink &sink) {
+  const char set[2] = {delim, '\0'};
+  for (char *cursor = p; cursor != nullptr;) {
+    char *t = strsep(&cursor, set);
+    while (*t == ' ') ++t;
+    if (*t == '\0' && (cursor == nullptr || delim == ' ')) continue;
+    sink.token(t);
+  }
+}
+
+// strtok_r() with the characters of `set` as delimiters. It does another
+// job than next_token(): it merges runs of delimiters (no empty token) and
+// skips delimiters in front of a token, not spaces. Called with ' ' it does
+// next_token(' ')'s job exactly; with ", " it gives next_token(',')'s
+// tokens only on text without empty tokens and without spaces inside a
+// token, which is how the texts it is checked on are made.
+template <class Sink>
+void strtok_walk(char *p, const char *set, Sink &sink) {
+  char *save = nullptr;
+  for (char *t = strtok_r(p, set, &save); t != nullptr; t = strtok_r(nullptr, set, &save)) {
+    sink.token(t);
+  }
+}
+
+#endif
+
+// ---- pieces, as split_at() cuts them -----------------------------------------
+
+#ifdef __GLIBC__
+// Every piece with strsep(), which cuts exactly as split_at() does.
+template <class Sink>
+void strsep_walk(char *p, char delim, Sink &sink) {
+  const char set[2] = {delim, '\0'};
+  for (char *cursor = p; cursor != nullptr;) sink.token(strsep(&cursor, set));
+}
+#endif
+
+// Every piece with strchrnul() to the next delimiter, which is cut.
+template <class Sink>
+void strchrnul_pieces(char *p, char delim, Sink &sink) {
+  for (;;) {
+    char *end = find_or_end(p, delim);
+    const bool last = *end == '\0';
+    *end = '\0';
+    sink.token(p);
+    if (last) return;
+    p = end + 1;
+  }
+}
+
+#ifdef TEXTSCAN_BENCH_ABSL
+// The same pieces as string_views from absl::StrSplit, given the length;
+// nothing is cut.
+template <class Sink>
+void absl_pieces(const char *p, std::size_t n, char delim, Sink &sink) {
+  for (absl::string_view piece : absl::StrSplit(absl::string_view(p, n), delim)) {
+    sink.token(piece.data(), piece.size());
+  }
+}
+#endif
+
 // ---- quote-aware cuts --------------------------------------------------------
 
 // split_at_unquoted() with the C library: strcspn() to the next delimiter or
@@ -121,6 +193,39 @@ inline char *strcspn_cut(char *p, char delim) {
     ++p;
   }
 }
+
+#ifdef TEXTSCAN_BENCH_LIBCSV
+// libcsv's parser over the text given its length, one parser kept from text
+// to text as a user keeps it (csv_fini() readies it for the next). It does
+// more than split_all_unquoted(): it copies every field into its own buffer,
+// byte by byte through its state machine, drops the quotes around a quoted
+// section and turns each doubled quote into one, trims spaces and tabs
+// around an unquoted field, and ends a record at a line break. So its
+// fields are textscan's only where none of that applies (no quote, space or
+// line break), and elsewhere it is a point of reference, not a baseline.
+class LibcsvJob {
+ public:
+  LibcsvJob()
+      : parser_(new csv_parser, [](csv_parser *parser) {
+          csv_free(parser);
+          delete parser;
+        }) {
+    csv_init(parser_.get(), 0);
+  }
+  template <class Sink>
+  void operator()(char *p, std::size_t n, Sink &sink) const {
+    csv_parse(parser_.get(), p, n, &field<Sink>, nullptr, &sink);
+    csv_fini(parser_.get(), &field<Sink>, nullptr, &sink);
+  }
+
+ private:
+  template <class Sink>
+  static void field(void *bytes, std::size_t n, void *sink) {
+    static_cast<Sink *>(sink)->token(bytes != nullptr ? static_cast<const char *>(bytes) : "", n);
+  }
+  std::shared_ptr<csv_parser> parser_;
+};
+#endif
 
 // ---- counting ------------------------------------------------------------------
 

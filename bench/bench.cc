@@ -1,16 +1,23 @@
 // Every routine beside its baselines in the same run: strlen() over the same
 // bytes, memcpy() of the same bytes for the decoder, the C library's scan
 // that does the same job where there is one, the peer libraries a user might
-// pick instead (uriparser, libcurl, Abseil, when the build found them), and
-// the plain byte loop of the routine from the reference model, built in a
-// translation unit of its own so that it is called as the library is.
+// pick instead (uriparser, libcurl, Abseil, libcsv, when the build found
+// them), and the plain byte loop of the routine from the reference model,
+// built in a translation unit of its own so that it is called as the
+// library is.
 //
 // The long-standing cases run at 16 B to 16 MiB on fixed texts; the others
 // run at 16 B to 1 MiB on texts as users pass them, many different random
 // ones in turn where a text is short, so that no branch predictor learns
-// them. Before anything is timed, each baseline that does the library's job
-// runs once on every text of its case, and its results must be the
-// library's: the program stops where they differ.
+// them. The bulk routines (split_all(), split_all_unquoted(), next_tokens(),
+// form_decode_end(), form_decode_strict()) run on lines of about 64 to 300
+// bytes up to 4 KiB, and on the dense patterns up to 64 KiB, beside the walk
+// of their single routine, the byte loop's walk, the C library's walks
+// (strchrnul(), strsep(), strtok_r() where they do the job), the peers
+// (absl::StrSplit, libcsv, uriparser, libcurl) and the C++ ranges of
+// textscan.hpp on the same texts. Before anything is timed, each baseline
+// that does the library's job runs once on every text of its case, and its
+// results must be the library's: the program stops where they differ.
 //
 // Benchmarks are named case/variant/size. With --table=FILE the program
 // also writes the Markdown table (see table.h).
@@ -30,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <string.h>  // strsep() and strchrnul() with glibc
 #include <textscan/textscan.h>
+#include <textscan/textscan.hpp>
 
 #include "baselines.h"
 #include "runners.h"
@@ -130,6 +138,12 @@ struct Library {
   static char *split_at_unquoted(char *t, char d) { return ::split_at_unquoted(t, d); }
   static int count_char(const char *t, char c) { return ::count_char(t, c); }
   static void form_decode(char *t) { ::form_decode(t); }
+  static int split_all(char *t, char d, char **p, int m) { return ::split_all(t, d, p, m); }
+  static int split_all_unquoted(char *t, char d, char **p, int m) {
+    return ::split_all_unquoted(t, d, p, m);
+  }
+  static int next_tokens(char **c, char d, char **t, int m) { return ::next_tokens(c, d, t, m); }
+  static char *form_decode_end(char *t) { return ::form_decode_end(t); }
 };
 struct Model {
   static char *next_token(char **c, char d) { return textscan_model::next_token(c, d); }
@@ -139,6 +153,7 @@ struct Model {
   }
   static int count_char(const char *t, char c) { return textscan_model::count_char(t, c); }
   static void form_decode(char *t) { textscan_model::form_decode(t); }
+  static char *form_decode_end(char *t) { return textscan_model::form_decode_end(t); }
 };
 // split_at_unquoted() with the C library's scans.
 struct CLibrary {
@@ -206,6 +221,122 @@ auto query_walk() {
       if (value != nullptr) {
         R::form_decode(value);
         sink.token(value);
+      } else {
+        sink.absent();
+      }
+      pair = next;
+    }
+  };
+}
+
+// ---- the bulk routines' jobs -------------------------------------------------------
+
+// The size of the array a caller hands the bulk routines: a text with more
+// pieces takes more calls, each going on from the rest that the one before
+// left uncut in its last piece.
+constexpr int kMost = 64;
+
+// Every piece of the text, from split_all() or split_all_unquoted().
+template <class R, bool kQuoted>
+auto bulk_pieces(char delim) {
+  return [delim](char *p, std::size_t, auto &sink) {
+    char *piece[kMost];
+    for (;;) {
+      const int n = kQuoted ? R::split_all_unquoted(p, delim, piece, kMost)
+                            : R::split_all(p, delim, piece, kMost);
+      for (int i = 0; i + 1 < n; ++i) sink.token(piece[i]);
+      if (n < kMost) {
+        sink.token(piece[n - 1]);
+        return;
+      }
+      p = piece[n - 1];
+    }
+  };
+}
+
+// Every piece of the text, one split_at() or split_at_unquoted() call each.
+template <class R, bool kQuoted>
+auto piece_walk(char delim) {
+  return [delim](char *p, std::size_t, auto &sink) {
+    for (;;) {
+      char *rest;
+      if constexpr (kQuoted) {
+        rest = R::split_at_unquoted(p, delim);
+      } else {
+        rest = R::split_at(p, delim);
+      }
+      sink.token(p);
+      if (rest == nullptr) return;
+      p = rest;
+    }
+  };
+}
+
+// Every token of the text, from next_tokens().
+template <class R>
+auto bulk_tokens(char delim) {
+  return [delim](char *p, std::size_t, auto &sink) {
+    char *cursor = p;
+    char *token[kMost];
+    for (;;) {
+      const int n = R::next_tokens(&cursor, delim, token, kMost);
+      for (int i = 0; i < n; ++i) sink.token(token[i]);
+      if (n < kMost) return;
+    }
+  };
+}
+
+// Every piece that a range of textscan.hpp hands out, `make(text)`.
+template <class Make>
+auto range_walk(Make make) {
+  return [make](char *p, std::size_t, auto &sink) {
+    for (std::string_view piece : make(p)) sink.token(piece.data(), piece.size());
+  };
+}
+
+// One pair of a query string, cut at its first '=', name and value decoded
+// with form_decode_end(); the lengths come with the ends.
+template <class R, class Sink>
+void bulk_pair(char *pair, Sink &sink) {
+  char *half[2];
+  const int n = R::split_all(pair, '=', half, 2);
+  char *end = R::form_decode_end(half[0]);
+  sink.token(half[0], static_cast<std::size_t>(end - half[0]));
+  if (n == 2) {
+    end = R::form_decode_end(half[1]);
+    sink.token(half[1], static_cast<std::size_t>(end - half[1]));
+  } else {
+    sink.absent();
+  }
+}
+
+// A query string cut into pairs with split_all('&'), and each pair as above.
+template <class R>
+auto bulk_query() {
+  return [](char *p, std::size_t, auto &sink) {
+    char *pair[kMost];
+    for (;;) {
+      const int n = R::split_all(p, '&', pair, kMost);
+      for (int i = 0; i < (n < kMost ? n : n - 1); ++i) bulk_pair<R>(pair[i], sink);
+      if (n < kMost) return;
+      p = pair[n - 1];
+    }
+  };
+}
+
+// The same with split_at() at each '&' and '=', decoded with
+// form_decode_end().
+template <class R>
+auto query_walk_end() {
+  return [](char *p, std::size_t, auto &sink) {
+    for (char *pair = p; pair != nullptr;) {
+      char *next = R::split_at(pair, '&');
+      char *value = R::split_at(pair, '=');
+      char *end = R::form_decode_end(pair);
+      sink.token(pair, static_cast<std::size_t>(end - pair));
+      if (value != nullptr) {
+        end = R::form_decode_end(value);
+        sink.token(value, static_cast<std::size_t>(end - value));
       } else {
         sink.absent();
       }
@@ -530,6 +661,244 @@ void dense_patterns() {
   for (const auto &d : decoded) decoding_at(d.first, n, one(d.second));
 }
 
+// ---- the bulk routines, on texts as users pass them ---------------------------------
+
+// The peers and C library walks beside split_all() or split_all_unquoted()
+// over text of `delim`-separated pieces. `plain` says that the text has no
+// quote, no space and no line break, and `full` that it has no empty piece:
+// then libcsv and strtok_r() give the same pieces as textscan and are
+// checked, otherwise they are points of reference. Beside
+// split_all_unquoted() over text with quotes (`quotes`), strtok_r(), which
+// knows no quotes, does another job altogether and is left out.
+struct PieceText {
+  bool plain, full;
+};
+
+void piece_peers(Workload &w, char delim, PieceText t, bool quotes) {
+#ifdef __GLIBC__
+  auto strtok = [delim](char *p, std::size_t, auto &sink) {
+    const char set[2] = {delim, '\0'};
+    strtok_walk(p, set, sink);
+  };
+  if (t.plain && t.full) {
+    w.baseline("strtok_r", strtok);
+  } else if (!quotes) {
+    w.reference("strtok_r", strtok);
+  }
+#endif
+#ifdef TEXTSCAN_BENCH_LIBCSV
+  if (delim == ',') {
+    if (t.plain) {
+      w.baseline("libcsv", LibcsvJob());
+    } else {
+      w.reference("libcsv", LibcsvJob());
+    }
+  }
+#endif
+  (void)w, (void)delim, (void)t, (void)quotes;
+}
+
+// split_all() over `pool`: its walk, the byte loop's, the C library's,
+// strsep(), absl::StrSplit and the pieces() range.
+void split_all_case(const std::string &name, const std::string &size, Pool pool, char delim,
+                    PieceText t) {
+  Workload w(name, size, std::move(pool), Workload::kRewrites);
+  w.library(bulk_pieces<Library, false>(delim))
+      .baseline("split_at walk", piece_walk<Library, false>(delim))
+      .baseline("byte loop", piece_walk<Model, false>(delim))
+      .baseline("textscan::pieces",
+                range_walk([delim](char *p) { return textscan::pieces(p, delim); }));
+#ifdef __GLIBC__
+  w.baseline("strchrnul walk",
+             [delim](char *p, std::size_t, auto &sink) { strchrnul_pieces(p, delim, sink); });
+  w.baseline("strsep", [delim](char *p, std::size_t, auto &sink) { strsep_walk(p, delim, sink); });
+#endif
+#ifdef TEXTSCAN_BENCH_ABSL
+  w.baseline("absl::StrSplit",
+             [delim](char *p, std::size_t n, auto &sink) { absl_pieces(p, n, delim, sink); });
+#endif
+  piece_peers(w, delim, t, false);
+  w.references();
+}
+
+// split_all_unquoted() over `pool`: its walk, the byte loop's, the C
+// library's (strcspn() and strchr()), libcsv and the fields() range; where
+// the text has no quotes, also the walks that do not know quotes.
+void split_all_unquoted_case(const std::string &name, const std::string &size, Pool pool,
+                             char delim, PieceText t, bool quotes) {
+  Workload w(name, size, std::move(pool), Workload::kRewrites);
+  w.library(bulk_pieces<Library, true>(delim))
+      .baseline("split_at_unquoted walk", piece_walk<Library, true>(delim))
+      .baseline("byte loop", piece_walk<Model, true>(delim))
+      .baseline("strcspn walk", piece_walk<CLibrary, true>(delim))
+      .baseline("textscan::fields",
+                range_walk([delim](char *p) { return textscan::fields(p, delim); }));
+  if (!quotes) {
+#ifdef __GLIBC__
+    w.baseline("strchrnul walk",
+               [delim](char *p, std::size_t, auto &sink) { strchrnul_pieces(p, delim, sink); });
+    w.baseline("strsep",
+               [delim](char *p, std::size_t, auto &sink) { strsep_walk(p, delim, sink); });
+#endif
+#ifdef TEXTSCAN_BENCH_ABSL
+    w.baseline("absl::StrSplit",
+               [delim](char *p, std::size_t n, auto &sink) { absl_pieces(p, n, delim, sink); });
+#endif
+  }
+  piece_peers(w, delim, t, quotes);
+  w.references();
+}
+
+// next_tokens() over `pool`: the next_token() walk, the byte loop's, the
+// strchrnul() walk, strsep(), strtok_r(), absl::StrSplit and the tokens()
+// range. strtok_r() is checked where `strtok_set` does next_token()'s job
+// on these texts (see strtok_walk()), else it is a point of reference.
+void next_tokens_case(const std::string &name, const std::string &size, Pool pool, char delim,
+                      const char *strtok_set, bool strtok_checked) {
+  Workload w(name, size, std::move(pool), Workload::kRewrites);
+  w.library(bulk_tokens<Library>(delim))
+      .baseline("next_token walk", token_walk<Library>(delim))
+      .baseline("byte loop", token_walk<Model>(delim))
+      .baseline("textscan::tokens",
+                range_walk([delim](char *p) { return textscan::tokens(p, delim); }));
+#ifdef __GLIBC__
+  w.baseline("strchrnul walk",
+             [delim](char *p, std::size_t, auto &sink) { strchrnul_walk(p, delim, sink); });
+  w.baseline("strsep",
+             [delim](char *p, std::size_t, auto &sink) { strsep_token_walk(p, delim, sink); });
+  auto strtok = [strtok_set](char *p, std::size_t, auto &sink) {
+    strtok_walk(p, strtok_set, sink);
+  };
+  if (strtok_checked) {
+    w.baseline("strtok_r", strtok);
+  } else {
+    w.reference("strtok_r", strtok);
+  }
+#else
+  (void)strtok_set, (void)strtok_checked;
+#endif
+#ifdef TEXTSCAN_BENCH_ABSL
+  w.baseline("absl::StrSplit",
+             [delim](char *p, std::size_t n, auto &sink) { absl_walk(p, n, delim, sink); });
+#endif
+  w.references();
+}
+
+constexpr std::size_t kBulkSizes[] = {64, 256, 4 << 10};
+
+void bulk_fields() {
+  // Regular records: ten fields of 4 to 16 bytes, one record a text, and
+  // such fields over 4 KiB.
+  const PieceText regular{true, true};
+  split_all_unquoted_case("split_all_unquoted: CSV records, fields of 4-16 B", "10 fields",
+                          pool_of(regular_record), ',', regular, false);
+  split_all_unquoted_case("split_all_unquoted: CSV records, fields of 4-16 B", "4K",
+                          pool_of([](std::uint32_t seed) { return regular_fields(4 << 10, seed); }),
+                          ',', regular, false);
+  // Lines of a random shape: quoted fields, embedded commas, doubled
+  // quotes, empty fields; one line a text, and records over 4 KiB.
+  const PieceText random{false, false};
+  split_all_unquoted_case("split_all_unquoted: CSV lines of random shape", "line",
+                          pool_of(random_csv_line), ',', random, true);
+  split_all_unquoted_case("split_all_unquoted: CSV lines of random shape", "4K",
+                          pool_of([](std::uint32_t seed) { return csv_records(4 << 10, seed); }),
+                          ',', random, true);
+}
+
+void bulk_tokens_cases() {
+  for (std::size_t n : kBulkSizes) {
+    // Tokens hold no space and none is empty: strtok_r() with ", " as its
+    // set gives the same tokens.
+    next_tokens_case("next_tokens: 1-15 B tokens after 0-2 spaces", size_name(n),
+                     pool_of([n](std::uint32_t seed) { return spaced_tokens(n, seed); }), ',', ", ",
+                     true);
+  }
+  for (std::size_t n : kBulkSizes) {
+    next_tokens_case("next_tokens: command lines", size_name(n),
+                     pool_of([n](std::uint32_t seed) { return command_lines(n, seed); }), ' ', " ",
+                     true);
+  }
+}
+
+void bulk_query_strings() {
+  // The pairs as name and value; a bare name has no value. (The texts hold
+  // no empty value after a '=', so that an empty value from form_pairs(),
+  // which does not tell the two apart, is a bare name here.)
+  Workload w("query strings: split_all + form_decode_end", "20-300",
+             pool_of(query_string, 64 << 10), Workload::kRewrites);
+  w.library(bulk_query<Library>())
+      .baseline("split_at walk", query_walk_end<Library>())
+      .baseline("byte loop", query_walk_end<Model>())
+      .baseline("textscan::form_pairs", [](char *p, std::size_t, auto &sink) {
+        for (auto [name, value] : textscan::form_pairs(p)) {
+          sink.token(name.data(), name.size());
+          if (value.empty()) {
+            sink.absent();
+          } else {
+            sink.token(value.data(), value.size());
+          }
+        }
+      });
+#ifdef TEXTSCAN_BENCH_URIPARSER
+  w.baseline("uriparser query list",
+             [](char *p, std::size_t n, auto &sink) { uriparser_dissect(p, n, sink); });
+  w.baseline("strchrnul + uriparser", [](char *p, std::size_t, auto &sink) {
+    cut_query_and(
+        p,
+        [](char *t, std::size_t, auto &s) {
+          const char *end = uriUnescapeInPlaceExA(t, URI_TRUE, URI_BR_DONT_TOUCH);
+          s.token(t, static_cast<std::size_t>(end - t));
+        },
+        sink);
+  });
+#endif
+#ifdef TEXTSCAN_BENCH_CURL
+  w.baseline("strchrnul + curl", [](char *p, std::size_t, auto &sink) {
+    cut_query_and(
+        p, [](char *t, std::size_t len, auto &s) { curl_decode(t, len, s); }, sink);
+  });
+#endif
+  w.references();
+}
+
+void strict_decoding() {
+  for (std::size_t n :
+       {std::size_t{64}, std::size_t{256}, std::size_t{4 << 10}, std::size_t{64 << 10}}) {
+    Workload w("form_decode_strict 10%, some malformed", size_name(n),
+               pool_of([n](std::uint32_t seed) { return malformed_encoded(n, 0.10, seed); }),
+               Workload::kRewrites);
+    w.library([](char *p, std::size_t, auto &sink) {
+       char *end = form_decode_strict(p);
+       sink.decoded(p, static_cast<std::size_t>(end - p));
+     }).baseline("byte loop", [](char *p, std::size_t, auto &sink) {
+      char *end = textscan_model::form_decode_strict(p);
+      sink.decoded(p, static_cast<std::size_t>(end - p));
+    });
+    decode_peers(w);
+    w.references(true);
+  }
+}
+
+// The dense patterns, repeated from a line's size to 64 KiB, through each
+// bulk routine.
+void dense_bulk() {
+  const char *const units[] = {"a b,", "aaaaaaa,", "\"a\",", "ab,"};
+  for (std::size_t n : {std::size_t{256}, std::size_t{64 << 10}}) {
+    for (const char *unit : units) {
+      const std::string text = repeated(unit, n, 'x', "");
+      auto pool = [&] { return pool_of([&](std::uint32_t) { return text; }); };
+      const std::string what = std::string(unit) + " repeated";
+      const bool plain = std::strpbrk(unit, "\" ") == nullptr;
+      split_all_case("dense bulk: split_all, " + what, size_name(n), pool(), ',', {plain, false});
+      split_all_unquoted_case("dense bulk: split_all_unquoted, " + what, size_name(n), pool(), ',',
+                              {plain, false}, std::strchr(unit, '"') != nullptr);
+      // strtok_r() with ", " would cut "a b" in two.
+      next_tokens_case("dense bulk: next_tokens, " + what, size_name(n), pool(), ',', ", ",
+                       std::strchr(unit, ' ') == nullptr);
+    }
+  }
+}
+
 void register_all() {
   for (std::size_t n : kSizes) long_standing(n);
   for (std::size_t n : kUserSizes) {
@@ -545,6 +914,11 @@ void register_all() {
   }
   query_strings();
   dense_patterns();
+  bulk_fields();
+  bulk_tokens_cases();
+  bulk_query_strings();
+  strict_decoding();
+  dense_bulk();
 }
 
 }  // namespace

@@ -101,11 +101,33 @@ const std::pair<const char *, const char *> kBaselineNotes[] = {
     {"byte loop", "the plain byte loop of the reference model, `reference/`"},
     {"memcpy", "`memcpy()` of the same texts, given the length, into another buffer"},
     {"strchrnul walk",
-     "spaces skipped, then `strchrnul()` to the delimiter, which is cut: `next_token()` with the "
-     "C library"},
+     "`strchrnul()` to the delimiter, which is cut (for tokens, the spaces in front skipped "
+     "first): the walk with the C library"},
+    {"split_at walk", "one `split_at()` call per piece"},
+    {"split_at_unquoted walk", "one `split_at_unquoted()` call per field"},
+    {"next_token walk", "one `next_token()` call per token"},
+    {"strsep",
+     "`strsep()` from piece to piece (for tokens, the spaces in front skipped and the empty pieces "
+     "`next_token()` does not return dropped)"},
+    {"strtok_r",
+     "`strtok_r()`, which merges runs of delimiters and so gives no empty piece (for tokens with "
+     "`\", \"` or `\" \"` as its set): checked where that gives textscan's pieces, elsewhere a "
+     "point of reference"},
+    {"libcsv",
+     "libcsv's `csv_parse()` and `csv_fini()` given the length, one parser kept for all texts; it "
+     "copies every field into its own buffer, drops the quotes of quoted sections, undoubles "
+     "doubled quotes, trims spaces around unquoted fields and ends records at line breaks, which "
+     "textscan leaves to the caller: checked where its fields are textscan's (no quote, space or "
+     "line break), elsewhere a point of reference"},
+    {"textscan::pieces",
+     "the `textscan::pieces` range over the same text (× it: how many times the bulk routine is "
+     "faster)"},
+    {"textscan::fields", "the `textscan::fields` range over the same text, as above"},
+    {"textscan::tokens", "the `textscan::tokens` range over the same text, as above"},
+    {"textscan::form_pairs", "the `textscan::form_pairs` range over the same text, as above"},
     {"absl::StrSplit",
-     "`absl::StrSplit` over the same text given its length, iterated as `string_view`s, leading "
-     "spaces dropped"},
+     "`absl::StrSplit` over the same text given its length, iterated as `string_view`s (for "
+     "tokens, leading spaces dropped)"},
     {"strcspn walk", "`strcspn()` to a delimiter or quote, `strchr()` to the closing quote"},
     {"strcspn", "`strcspn()` for the same characters, without the cut"},
     {"std::count", "`std::count` given the length"},
@@ -239,6 +261,36 @@ std::vector<std::pair<std::string, std::string>> pairs(const Table &table,
             {c + "/textscan/" + s, b == "strlen" ? table.strlen_of(c, s) : c + "/" + b + "/" + s});
       }
     }
+  }
+  return p;
+}
+
+// The cases registered whose names begin with `prefix`, in order.
+std::vector<std::string> cases_from(const std::vector<Registered> &benchmarks,
+                                    const std::string &prefix) {
+  std::vector<std::string> c;
+  for (const Registered &r : benchmarks) {
+    if (r.case_name.compare(0, prefix.size(), prefix) == 0 &&
+        std::find(c.begin(), c.end(), r.case_name) == c.end()) {
+      c.push_back(r.case_name);
+    }
+  }
+  return c;
+}
+
+// For each benchmark of one of `cases` whose variant is one of `variants`:
+// the library against it (or, with `flip`, it against the library).
+std::vector<std::pair<std::string, std::string>> registered_pairs(
+    const std::vector<Registered> &benchmarks, const std::vector<std::string> &cases,
+    const std::vector<std::string> &variants, bool flip = false) {
+  std::vector<std::pair<std::string, std::string>> p;
+  for (const Registered &r : benchmarks) {
+    if (std::find(cases.begin(), cases.end(), r.case_name) == cases.end() ||
+        std::find(variants.begin(), variants.end(), r.variant) == variants.end()) {
+      continue;
+    }
+    const std::string lib = r.case_name + "/textscan/" + r.size;
+    p.push_back(flip ? std::make_pair(r.name(), lib) : std::make_pair(lib, r.name()));
   }
   return p;
 }
@@ -388,11 +440,65 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
       {"query strings cut and decoded, × byte loop",
        pairs(table, {"query strings cut and decoded"}, {}, {"byte loop"}), 3},
   };
+
   for (const Registered &r : benchmarks) {
     if (r.case_name.compare(0, 7, "dense: ") == 0 && r.variant == "textscan") {
       targets.push_back({"dense pattern: " + r.case_name.substr(7) + ", × byte loop",
                          pairs(table, {r.case_name}, {r.size}, {"byte loop"}), 1.0});
     }
+  }
+
+  // The bulk routines.
+  const std::vector<std::string> csv = cases_from(benchmarks, "split_all_unquoted: CSV "),
+                                 token_texts = cases_from(benchmarks, "next_tokens: "),
+                                 query = cases_from(benchmarks, "query strings: split_all"),
+                                 strict = cases_from(benchmarks, "form_decode_strict ");
+  const std::vector<std::string> peers = {
+      "absl::StrSplit",        "libcsv",          "uriparser", "curl", "uriparser query list",
+      "strchrnul + uriparser", "strchrnul + curl"};
+  const std::vector<Target> bulk = {
+      {"`split_all_unquoted`, CSV records and CSV lines, × byte-loop walk",
+       pairs(table, csv, {}, {"byte loop"}), 3},
+      {"`split_all_unquoted`, CSV records and CSV lines, × `split_at_unquoted` walk",
+       pairs(table, csv, {}, {"split_at_unquoted walk"}), 3},
+      {"`next_tokens`, tokens and command lines, × `strchrnul` walk",
+       pairs(table, token_texts, {}, {"strchrnul walk"}), 2.5},
+      {"`next_tokens`, tokens and command lines, × `next_token` walk",
+       pairs(table, token_texts, {}, {"next_token walk"}), 2.5},
+      {"query strings, `split_all` and `form_decode_end`, × byte loops",
+       pairs(table, query, {}, {"byte loop"}), 3},
+      {"`form_decode_strict`, 10 % escapes, some malformed, × byte loop",
+       pairs(table, strict, {}, {"byte loop"}), 4},
+  };
+  targets.insert(targets.end(), bulk.begin(), bulk.end());
+  for (const std::string &c : cases_from(benchmarks, "dense bulk: ")) {
+    targets.push_back({"dense pattern: " + c.substr(12) + ", × byte-loop walk",
+                       pairs(table, {c}, {}, {"byte loop"}), 2});
+  }
+  // The ranges against the bulk routine on the same text: time(bulk) /
+  // time(range).
+  for (const char *range :
+       {"textscan::pieces", "textscan::fields", "textscan::tokens", "textscan::form_pairs"}) {
+    targets.push_back({"`" + std::string(range) + "` × the bulk routine on the same text",
+                       registered_pairs(benchmarks, cases_from(benchmarks, ""), {range}, true),
+                       0.8});
+  }
+  auto plus = [](std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::pair<const char *, std::vector<std::string>> routines[] = {
+      {"`split_all`", cases_from(benchmarks, "dense bulk: split_all,")},
+      {"`split_all_unquoted`",
+       plus(csv, cases_from(benchmarks, "dense bulk: split_all_unquoted,"))},
+      {"`next_tokens`", plus(token_texts, cases_from(benchmarks, "dense bulk: next_tokens,"))},
+      {"`split_all` and `form_decode_end` (query strings)", query},
+      {"`form_decode_strict`", strict},
+  };
+
+  for (const auto &r : routines) {
+    targets.push_back({std::string(r.first) + " × the best peer on each workload",
+                       registered_pairs(benchmarks, r.second, peers), 2});
   }
 
   out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";

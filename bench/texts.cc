@@ -168,30 +168,122 @@ std::string csv_lines(std::size_t n, std::uint32_t seed) {
   return fit(s, n, '0');
 }
 
+namespace {
+
+// One field of the kinds CSV records hold: numbers, words, quoted names with
+// an embedded ", ", quoted text with doubled quotes, quoted cities, empty
+// quoted and empty fields.
+std::string quoted_field(Rng &rng) {
+  switch (below(rng, 8)) {
+    case 0: return digits(rng, 1, 6);
+    case 1: return std::string("\"") + any(rng, kNames) + ", " + word(rng, 3, 9) + "\"";
+    case 2: return "\"" + word(rng, 1, 6) + " said \"\"" + word(rng, 2, 5) + "\"\"\"";
+    case 3: return std::string("\"") + any(rng, kCities) + "\"";
+    case 4: return "\"\"";
+    case 5: return word(rng, 2, 10);
+    case 6:
+      return "\"" + digits(rng, 1, 3) + "," + digits(rng, 3, 3) + "." + digits(rng, 2, 2) + "\"";
+    default: return "";  // an empty field
+  }
+}
+
+std::string alnums(Rng &rng, std::size_t lo, std::size_t hi) {
+  std::string s;
+  const std::size_t len = lo + below(rng, hi - lo + 1);
+  for (std::size_t i = 0; i < len; ++i) s += alnum(rng);
+  return s;
+}
+
+}  // namespace
+
 std::string csv_records(std::size_t n, std::uint32_t seed) {
   Rng rng(seed);
   std::string s;
   // Fields are appended whole while they fit; the rest is digits, which
   // end the last field (or make one), so that no quote is left open.
   for (;;) {
-    std::string field;
-    switch (below(rng, 8)) {
-      case 0: field = digits(rng, 1, 6); break;
-      case 1: field = std::string("\"") + any(rng, kNames) + ", " + word(rng, 3, 9) + "\""; break;
-      case 2: field = "\"" + word(rng, 1, 6) + " said \"\"" + word(rng, 2, 5) + "\"\"\""; break;
-      case 3: field = std::string("\"") + any(rng, kCities) + "\""; break;
-      case 4: field = "\"\""; break;
-      case 5: field = word(rng, 2, 10); break;
-      case 6:
-        field = "\"" + digits(rng, 1, 3) + "," + digits(rng, 3, 3) + "." + digits(rng, 2, 2) + "\"";
-        break;
-      default: break;  // an empty field
-    }
+    std::string field = quoted_field(rng);
     field += one_in(rng, 8) ? '\n' : ',';
     if (s.size() + field.size() > n) break;
     s += field;
   }
   return fit(s, n, '7');
+}
+
+std::string regular_record(std::uint32_t seed) {
+  Rng rng(seed);
+  std::string s = alnums(rng, 4, 16);
+  for (int f = 1; f < 10; ++f) s += "," + alnums(rng, 4, 16);
+  return s;
+}
+
+std::string regular_fields(std::size_t n, std::uint32_t seed) {
+  Rng rng(seed);
+  std::string s = alnums(rng, 4, 16);
+  while (s.size() < n) s += "," + alnums(rng, 4, 16);
+  s.resize(n);
+  if (s.back() == ',') s.back() = alnum(rng);
+  return s;
+}
+
+std::string random_csv_line(std::uint32_t seed) {
+  Rng rng(seed);
+  const std::size_t fields = 3 + below(rng, 10);
+  std::string s = quoted_field(rng);
+  for (std::size_t f = 1; f < fields; ++f) s += "," + quoted_field(rng);
+  return s;
+}
+
+std::string spaced_tokens(std::size_t n, std::uint32_t seed) {
+  Rng rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    s += std::string(below(rng, 3), ' ');
+    s += alnums(rng, 1, 15);
+    s += ',';
+  }
+  return fit(s, n, 'x');
+}
+
+std::string malformed_encoded(std::size_t n, double escapes, std::uint32_t seed) {
+  Rng rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  static const char kHex[] = "0123456789abcdefABCDEF";
+  static const char kNotHex[] = "ghijklmnopqrstuvwxyzGHIJKLMNOPQRSTUVWXYZ-_.~ ";
+  std::string s;
+  while (s.size() + 2 < n) {
+    if (unit(rng) >= escapes) {
+      char ch = static_cast<char>(' ' + rng() % 95);
+      s += ch == '+' || ch == '%' ? 'a' : ch;
+    } else if (rng() % 2 == 0) {
+      s += '+';
+    } else if (!one_in(rng, 4)) {
+      s += '%';
+      s += kHex[below(rng, 22)];
+      s += kHex[below(rng, 22)];
+    } else {
+      switch (below(rng, 4)) {
+        case 0:
+          s += '%';
+          s += kNotHex[below(rng, sizeof kNotHex - 1)];
+          s += alnum(rng);
+          break;
+        case 1:
+          s += "%%";
+          s += kHex[below(rng, 22)];
+          s += kHex[below(rng, 22)];
+          break;
+        case 2:
+          s += '%';
+          s += kHex[below(rng, 22)];
+          s += kNotHex[below(rng, sizeof kNotHex - 1)];
+          break;
+        default: s += "%+"; break;
+      }
+    }
+  }
+  // Cut or pad to n; a cut escape is kept as it is.
+  return fit(s, n, 'a');
 }
 
 std::string quoted_every(std::size_t n, std::size_t period, std::uint32_t seed) {

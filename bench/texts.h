@@ -66,6 +66,30 @@ std::string only_escapes(std::size_t n, std::uint32_t seed);
 // No "%00", no empty pair.
 std::string query_string(std::uint32_t seed);
 
+// ---- texts for the bulk routines -------------------------------------------------
+
+// A CSV record of a regular shape: ten fields of 4 to 16 letters and digits
+// joined by ','.
+std::string regular_record(std::uint32_t seed);
+
+// Fields of 4 to 16 letters and digits joined by ',', cut to n bytes; the
+// last character is not a ','.
+std::string regular_fields(std::size_t n, std::uint32_t seed);
+
+// A CSV line of a random shape: 3 to 12 fields of the kinds csv_records()
+// has (quoted ones with an embedded ',' or doubled quotes among them),
+// joined by ','. No '\n'; every quote is closed.
+std::string random_csv_line(std::uint32_t seed);
+
+// Tokens of 1 to 15 letters and digits, each after 0 to 2 spaces and
+// followed by ','.
+std::string spaced_tokens(std::size_t n, std::uint32_t seed);
+
+// As encoded(), and one '%' in four among the escapes is malformed:
+// "%zz"-like (no hex digit behind it), "%%41", "%4" and no second digit,
+// or "%+".
+std::string malformed_encoded(std::size_t n, double escapes, std::uint32_t seed);
+
 // Random words of 1 to 12 letters joined by '+'.
 std::string words_and_pluses(std::size_t n, std::uint32_t seed);
 

@@ -77,7 +77,8 @@ install(FILES ${PROJECT_BINARY_DIR}/textscan.pc DESTINATION ${TEXTSCAN_PKGCONFIG
 
 # Section 3 manual pages: textscan(3) and one page per routine.
 set(TEXTSCAN_MAN_PAGES textscan next_token split_at split_at_unquoted count_char
-  hex_pair_value form_decode)
+  hex_pair_value form_decode form_decode_end form_decode_strict split_all split_all_unquoted
+  next_tokens)
 list(TRANSFORM TEXTSCAN_MAN_PAGES REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/man/\\1.3"
   OUTPUT_VARIABLE man_page_files)
 install(FILES ${man_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT manpages)

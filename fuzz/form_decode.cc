@@ -1,5 +1,5 @@
-// form_decode() on the fuzzer's text, and hex_pair_value() on its first two
-// bytes, given in a block of exactly two.
+// form_decode() and form_decode_end() on the fuzzer's text, and
+// hex_pair_value() on its first two bytes, given in a block of exactly two.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   textscan_fuzz::check(data, size, textscan_test::Routine::kFormDecode);
+  textscan_fuzz::check(data, size, textscan_test::Routine::kFormDecodeEnd);
   if (size >= 2) {
     std::unique_ptr<char[]> pair(new char[2]);
     pair[0] = static_cast<char>(data[0]);

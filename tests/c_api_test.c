@@ -35,6 +35,32 @@ int main(void) {
   CHECK(strcmp(form, "J\xC3\xBCrgen M") == 0);
   form_decode(NULL);
 
+  char csv[] = "id,\"Smith, J\",42";
+  char *field[4];
+  CHECK(split_all_unquoted(csv, ',', field, 4) == 3);
+  CHECK(strcmp(field[1], "\"Smith, J\"") == 0 && strcmp(field[2], "42") == 0);
+  char list[] = "a,b,c";
+  CHECK(split_all(list, ',', field, 2) == 2);
+  CHECK(strcmp(field[0], "a") == 0 && strcmp(field[1], "b,c") == 0);
+  CHECK(split_all(NULL, ',', field, 4) == 0);
+  CHECK(split_all_unquoted(list, ',', field, 0) == 0);
+
+  char words[] = "  cp -r  a ";
+  cursor = words;
+  CHECK(next_tokens(&cursor, ' ', field, 2) == 2);
+  CHECK(strcmp(field[0], "cp") == 0 && strcmp(field[1], "-r") == 0);
+  CHECK(next_tokens(&cursor, ' ', field, 4) == 1 && strcmp(field[0], "a") == 0);
+  CHECK(cursor == words + 11);
+  cursor = NULL;
+  CHECK(next_tokens(&cursor, ' ', field, 4) == 0 && cursor == NULL);
+
+  char nul[] = "a%00b+c";
+  CHECK(form_decode_end(nul) == nul + 5 && memcmp(nul, "a\0b c", 6) == 0);
+  CHECK(form_decode_end(NULL) == NULL);
+  char strict[] = "%zz+%%41%+";
+  CHECK(form_decode_strict(strict) == strict + 8 && strcmp(strict, "%zz %A% ") == 0);
+  CHECK(form_decode_strict(NULL) == NULL);
+
   puts("c api: ok");
   return 0;
 }

@@ -28,7 +28,7 @@ TEST(FreedNeighbours, HeapTextsBesideFreedBlocks) {
   RandomText random(6);
   for (std::size_t size = 0; size <= 100; ++size) {
     for (Routine r : kRoutines) {
-      const char delim = r == Routine::kFormDecode ? '\0' : random.delim();
+      const char delim = textscan_test::is_decoder(r) ? '\0' : random.delim();
       std::vector<std::unique_ptr<char[]>> blocks;
       std::vector<std::string> texts;
       for (std::size_t i = 0; i < kBlocks; ++i) {

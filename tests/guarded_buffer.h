@@ -1,7 +1,8 @@
 // Bytes placed so that the last of them is the last byte before an
-// inaccessible page: a routine that reads or writes one byte too far
-// faults. Where there is neither mmap nor VirtualAlloc, the bytes get an
-// exact-size heap block, which AddressSanitizer guards instead.
+// inaccessible page, or so that the first of them is the first byte after
+// one: a routine that reads or writes one byte too far, or one byte in front
+// of its text, faults. Where there is neither mmap nor VirtualAlloc, the
+// bytes get an exact-size heap block, which AddressSanitizer guards instead.
 #ifndef TEXTSCAN_TESTS_GUARDED_BUFFER_H_
 #define TEXTSCAN_TESTS_GUARDED_BUFFER_H_
 
@@ -29,9 +30,13 @@
 
 namespace textscan_test {
 
+// Where the inaccessible page lies: behind the bytes or in front of them.
+enum class Guard { kBehind, kInFront };
+
 class GuardedBuffer {
  public:
-  explicit GuardedBuffer(std::string_view bytes) : size_(bytes.size()) {
+  explicit GuardedBuffer(std::string_view bytes, Guard guard = Guard::kBehind)
+      : size_(bytes.size()) {
 #ifdef TEXTSCAN_TEST_HAVE_MMAP
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t open = (size_ + page - 1) / page * page;
@@ -40,8 +45,9 @@ class GuardedBuffer {
         mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) std::abort();
     map_ = static_cast<char *>(map);
-    if (mprotect(map_ + open, page, PROT_NONE) != 0) std::abort();
-    data_ = map_ + open - size_;
+    char *const inaccessible = guard == Guard::kBehind ? map_ + open : map_;
+    if (mprotect(inaccessible, page, PROT_NONE) != 0) std::abort();
+    data_ = guard == Guard::kBehind ? map_ + open - size_ : map_ + page;
 #elif defined(TEXTSCAN_TEST_HAVE_VIRTUAL_ALLOC)
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -51,10 +57,12 @@ class GuardedBuffer {
     void *map = VirtualAlloc(nullptr, map_size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (map == nullptr) std::abort();
     map_ = static_cast<char *>(map);
+    char *const inaccessible = guard == Guard::kBehind ? map_ + open : map_;
     DWORD old_protection;
-    if (!VirtualProtect(map_ + open, page, PAGE_NOACCESS, &old_protection)) std::abort();
-    data_ = map_ + open - size_;
+    if (!VirtualProtect(inaccessible, page, PAGE_NOACCESS, &old_protection)) std::abort();
+    data_ = guard == Guard::kBehind ? map_ + open - size_ : map_ + page;
 #else
+    (void)guard;
     map_ = static_cast<char *>(std::malloc(size_ == 0 ? 1 : size_));
     if (map_ == nullptr) std::abort();
     data_ = map_;
@@ -86,13 +94,23 @@ class GuardedBuffer {
   // by `tail` changes the alignment of their start while the guard stays.
   Region place(std::string_view bytes, std::size_t tail, char fill) {
     if (bytes.size() + tail > size_) std::abort();
-    const std::size_t at = size_ - tail - bytes.size();
+    return place_at(size_ - tail - bytes.size(), bytes, fill);
+  }
+
+  // The same for a guard in front: `lead` fill bytes stand between the
+  // guard and `bytes`, fill bytes behind them.
+  Region place_behind(std::size_t lead, std::string_view bytes, char fill) {
+    if (lead + bytes.size() > size_) std::abort();
+    return place_at(lead, bytes, fill);
+  }
+
+ private:
+  Region place_at(std::size_t at, std::string_view bytes, char fill) {
     std::memset(data_, fill, size_);
     if (!bytes.empty()) std::memcpy(data_ + at, bytes.data(), bytes.size());
     return {data_, size_, at};
   }
 
- private:
   std::size_t size_;
   std::size_t map_size_ = 0;
   char *map_ = nullptr;

@@ -1,7 +1,9 @@
 // The web-platform-tests vectors for form bodies (tests/peers/): each body
 // cut at '&' and '=' with split_at, both halves decoded with form_decode,
 // and the pairs compared, as UTF-8 decoded with replacement characters, with
-// the published ones.
+// the published ones. form_decode_strict decodes as the web does, so with it
+// (and the body cut by split_all) every vector agrees.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -134,6 +136,43 @@ TEST(PeerVectors, FormBodiesDecodeAsPublished) {
     EXPECT_NE(show(parsed.pairs), show(v.output));
   }
   EXPECT_EQ(differences, kDifferences.size());
+}
+
+// Cut with split_all, decoded with form_decode_strict up to the end it
+// returns, so that a decoded NUL stays in the name or value.
+Pairs parse_body_strict(const std::string &body) {
+  Pairs pairs;
+  std::vector<char> buf(body.begin(), body.end());
+  buf.push_back('\0');
+  std::vector<char *> pieces(buf.size());
+  const int n = split_all(buf.data(), '&', pieces.data(), static_cast<int>(pieces.size()));
+  for (int i = 0; i < n; ++i) {
+    char *name = pieces[static_cast<std::size_t>(i)];
+    if (*name == '\0') continue;
+    char *value = split_at(name, '=');
+    const char *name_end = form_decode_strict(name);
+    const std::string decoded_name(name, static_cast<std::size_t>(name_end - name));
+    std::string decoded_value;
+    if (value != nullptr) {
+      const char *value_end = form_decode_strict(value);
+      decoded_value.assign(value, static_cast<std::size_t>(value_end - value));
+    }
+    pairs.emplace_back(replace_invalid_utf8(decoded_name), replace_invalid_utf8(decoded_value));
+  }
+  return pairs;
+}
+
+TEST(PeerVectors, FormBodiesDecodeStrictlyAsPublished) {
+  const std::vector<Vector> vectors = read_vectors(kVectors);
+  ASSERT_EQ(vectors.size(), 35u);
+  for (const Vector &v : vectors) {
+    SCOPED_TRACE("body \"" + escaped(v.input) + "\"");
+    EXPECT_EQ(show(parse_body_strict(v.input)), show(v.output));
+  }
+  // The ones that form_decode() decodes by its formula among them.
+  for (const auto &[body, formula_pairs] : kDifferences) {
+    EXPECT_NE(show(parse_body_strict(body)), show(formula_pairs)) << escaped(body);
+  }
 }
 
 }  // namespace

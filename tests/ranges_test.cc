@@ -4,12 +4,14 @@
 // C++20 build also checks the range concepts.
 #include <textscan/textscan.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <random>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -83,6 +85,7 @@ static_assert(std::is_same_v<decltype(*std::declval<textscan::token_range &>().b
 static_assert(std::is_same_v<std::iterator_traits<textscan::form_pair_range::iterator>::iterator_category,
                              std::input_iterator_tag>);
 static_assert(noexcept(std::declval<textscan::form_pair_range &>().begin()));
+static_assert(noexcept(++std::declval<textscan::form_pair_strict_range &>().begin()));
 
 // Which texts each range takes: a mutable text or a null one; never storage
 // that must not be written. (What a user then sees: tests/misuse.cmake.)
@@ -95,13 +98,16 @@ TEXTSCAN_TEST_TAKES(tokens_take, textscan::tokens(std::declval<Text>(), ','))
 TEXTSCAN_TEST_TAKES(pieces_take, textscan::pieces(std::declval<Text>(), ','))
 TEXTSCAN_TEST_TAKES(fields_take, textscan::fields(std::declval<Text>(), ','))
 TEXTSCAN_TEST_TAKES(form_pairs_take, textscan::form_pairs(std::declval<Text>()))
+TEXTSCAN_TEST_TAKES(form_pairs_strict_take, textscan::form_pairs_strict(std::declval<Text>()))
 #undef TEXTSCAN_TEST_TAKES
 template <class Text>
 constexpr bool every_range_takes = tokens_take<Text>::value && pieces_take<Text>::value &&
-                                   fields_take<Text>::value && form_pairs_take<Text>::value;
+                                   fields_take<Text>::value && form_pairs_take<Text>::value &&
+                                   form_pairs_strict_take<Text>::value;
 template <class Text>
 constexpr bool no_range_takes = !tokens_take<Text>::value && !pieces_take<Text>::value &&
-                                !fields_take<Text>::value && !form_pairs_take<Text>::value;
+                                !fields_take<Text>::value && !form_pairs_take<Text>::value &&
+                                !form_pairs_strict_take<Text>::value;
 
 static_assert(every_range_takes<char *>);
 static_assert(every_range_takes<char (&)[4]>);
@@ -120,12 +126,15 @@ static_assert(has_begin<textscan::piece_range &>::value && !has_begin<textscan::
 static_assert(has_begin<textscan::field_range &>::value && !has_begin<textscan::field_range>::value);
 static_assert(has_begin<textscan::form_pair_range &>::value &&
               !has_begin<textscan::form_pair_range>::value);
+static_assert(has_begin<textscan::form_pair_strict_range &>::value &&
+              !has_begin<textscan::form_pair_strict_range>::value);
 
 #if __cplusplus >= 202002L
 static_assert(std::ranges::input_range<textscan::token_range>);
 static_assert(std::ranges::input_range<textscan::piece_range>);
 static_assert(std::ranges::input_range<textscan::field_range>);
 static_assert(std::ranges::input_range<textscan::form_pair_range>);
+static_assert(std::ranges::input_range<textscan::form_pair_strict_range>);
 static_assert(std::input_iterator<textscan::form_pair_range::iterator>);
 static_assert(std::is_same_v<std::ranges::range_value_t<textscan::form_pair_range>,
                              textscan::form_pair>);
@@ -150,7 +159,8 @@ Pieces Collect(Range &&range, TextBuffer &buf, std::size_t size) {
   return out;
 }
 
-Pairs CollectPairs(textscan::form_pair_range range, TextBuffer &buf, std::size_t size) {
+template <class Range>
+Pairs CollectPairs(Range &&range, TextBuffer &buf, std::size_t size) {
   Pairs out;
   for (auto [name, value] : range) {
     ExpectInText(name, buf, size);
@@ -208,7 +218,8 @@ TEST(Ranges, CutAsTheirRoutines) {
 
 struct PairCase {
   std::string_view text;
-  Pairs pairs;
+  Pairs pairs;   // textscan::form_pairs
+  Pairs strict = {};  // textscan::form_pairs_strict, where it differs
 };
 
 const PairCase kPairCases[] = {
@@ -228,17 +239,32 @@ const PairCase kPairCases[] = {
     // An escape cut short by '=' or '&' stays as it is.
     {"a%4=x%&y%", {{"a%4", "x%"}, {"y%", ""}}},
     {"+=%2B+", {{" ", "+ "}}},
-    {"a+%+", {{"a %+", ""}}},
-    {"%%41=%zz", {{"T1", "S"}}},  // hex_pair_value("%4") is 'T', ("zz") 'S'
-
+    {"a+%+", {{"a %+", ""}}, {{"a % ", ""}}},
+    {"%%41=%zz", {{"T1", "S"}}, {{"%A", "%zz"}}},  // hex_pair_value("%4") is 'T', ("zz") 'S'
+    // Malformed escapes: the strict decoding keeps each '%' that two
+    // hexadecimal digits do not follow, with what follows it.
+    {"a=%+1&b=%g0&c=%0g%", {{"a", "\xB1"}, {"b", std::string(1, '\0')}, {"c", "\x10%"}},
+     {{"a", "% 1"}, {"b", "%g0"}, {"c", "%0g%"}}},
+    {"q=100%+sure&p=%41%zz", {{"q", "100\xCC" "ure"}, {"p", "AS"}},
+     {{"q", "100% sure"}, {"p", "A%zz"}}},
+    {"%e2%82%ac=%E2%82%AC", {{"\xE2\x82\xAC", "\xE2\x82\xAC"}}},
+    {"k=%00%0", {{"k", std::string("\0%0", 3)}}},
 };
 
 TEST(FormPairs, CutsAndDecodes) {
   for (const PairCase &c : kPairCases) {
     SCOPED_TRACE("text \"" + escaped(c.text) + "\"");
-    TextBuffer buf(c.text);
-    EXPECT_EQ(CollectPairs(textscan::form_pairs(buf.data()), buf, c.text.size()), c.pairs);
-    EXPECT_TRUE(buf.fill_intact());
+    {
+      TextBuffer buf(c.text);
+      EXPECT_EQ(CollectPairs(textscan::form_pairs(buf.data()), buf, c.text.size()), c.pairs);
+      EXPECT_TRUE(buf.fill_intact());
+    }
+    {
+      TextBuffer buf(c.text);
+      EXPECT_EQ(CollectPairs(textscan::form_pairs_strict(buf.data()), buf, c.text.size()),
+                c.strict.empty() ? c.pairs : c.strict);
+      EXPECT_TRUE(buf.fill_intact());
+    }
   }
 }
 
@@ -251,6 +277,8 @@ TEST(Ranges, NullTextIsEmpty) {
   EXPECT_TRUE(fields.begin() == fields.end());
   auto pairs = textscan::form_pairs(nullptr);
   EXPECT_TRUE(pairs.begin() == pairs.end());
+  auto strict = textscan::form_pairs_strict(nullptr);
+  EXPECT_TRUE(strict.begin() == strict.end());
 }
 
 // What the loops in the header's documentation do, written with the
@@ -335,6 +363,229 @@ TEST(Ranges, AgreeWithTheirLoopsOnRandomTexts) {
   }
 }
 
+// The lockstep walks below: a range on one buffer, the loop of single calls
+// of the model on another, the same text at the same alignment. After each
+// piece both have handed out the same pieces at the same places and both
+// buffers are the same, byte for byte: so a walk that stops there leaves
+// the text as the loop of single calls does, cut up to the last piece and
+// as it was behind it.
+enum class Walk { kTokens, kPieces, kFields, kPairs, kStrictPairs };
+
+// A view as its place in the buffer.
+using Place = std::pair<std::ptrdiff_t, std::size_t>;
+using Places = std::vector<Place>;
+
+// The loop of single calls, one piece (or pair) per step().
+class ModelWalk {
+ public:
+  ModelWalk(Walk walk, TextBuffer &buf, char delim)
+      : walk_(walk), buf_(buf), rest_(buf.data()), delim_(delim) {}
+
+  bool step(Places &out) {
+    out.clear();
+    if (walk_ == Walk::kTokens) {
+      char *token = textscan_model::next_token(&rest_, delim_);
+      if (token == nullptr) return false;
+      out.push_back(place(token, std::strlen(token)));
+      return true;
+    }
+    if (walk_ == Walk::kPieces || walk_ == Walk::kFields) {
+      if (rest_ == nullptr) return false;
+      char *piece = rest_;
+      rest_ = walk_ == Walk::kPieces ? textscan_model::split_at(piece, delim_)
+                                     : textscan_model::split_at_unquoted(piece, delim_);
+      out.push_back(place(piece, std::strlen(piece)));
+      return true;
+    }
+    auto decode = walk_ == Walk::kPairs ? textscan_model::form_decode_end
+                                        : textscan_model::form_decode_strict;
+    while (rest_ != nullptr) {
+      char *name = rest_;
+      rest_ = textscan_model::split_at(name, '&');
+      if (*name == '\0') continue;
+      const std::size_t length = std::strlen(name);
+      char *value = textscan_model::split_at(name, '=');
+      out.push_back(place(name, static_cast<std::size_t>(decode(name) - name)));
+      out.push_back(value != nullptr ? place(value, static_cast<std::size_t>(decode(value) - value))
+                                     : place(name + length, 0));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  Place place(const char *p, std::size_t size) const { return {buf_.offset(p), size}; }
+
+  Walk walk_;
+  TextBuffer &buf_;
+  char *rest_;
+  char delim_;
+};
+
+Places PlacesOf(std::string_view piece, TextBuffer &buf) {
+  return {{buf.offset(piece.data()), piece.size()}};
+}
+Places PlacesOf(const textscan::form_pair &pair, TextBuffer &buf) {
+  return {{buf.offset(pair.name.data()), pair.name.size()},
+          {buf.offset(pair.value.data()), pair.value.size()}};
+}
+
+// Walks `range` beside the model, each piece through one of three ways of
+// stepping: one iterator; a new begin() for each piece, which goes on from
+// where the walk stands; or two copies of one iterator in turn, each
+// stepping on from where the other left the walk.
+template <class Range>
+void WalkInLockstep(Range &&range, TextBuffer &buf, ModelWalk model, TextBuffer &model_buf,
+                    int way) {
+  std::size_t step = 0;
+  Places expected;
+  auto agree = [&](const auto &value) {
+    SCOPED_TRACE("piece " + std::to_string(step));
+    const bool more = model.step(expected);
+    EXPECT_TRUE(more) << "the range hands out more pieces than the loop";
+    EXPECT_EQ(PlacesOf(value, buf), expected);
+    for (const Place &place : PlacesOf(value, buf)) {
+      EXPECT_EQ(buf.data()[place.first + static_cast<std::ptrdiff_t>(place.second)], '\0');
+    }
+    EXPECT_EQ(buf.text(), model_buf.text()) << "\"" << escaped(buf.text()) << "\"\nthe loop's\n\""
+                                            << escaped(model_buf.text()) << "\"";
+    ++step;
+    return more && !::testing::Test::HasFailure();
+  };
+  if (way == 0) {
+    for (const auto &value : range) {
+      if (!agree(value)) return;
+    }
+  } else if (way == 1) {
+    for (auto it = range.begin(); it != range.end(); it = range.begin()) {
+      if (!agree(*it)) return;
+      ++it;
+    }
+  } else {
+    auto one = range.begin();
+    auto other = one;
+    for (auto *it = &one; *it != range.end();) {
+      if (!agree(**it)) return;
+      auto *next = it == &one ? &other : &one;
+      ++*next;  // from where `it` left the walk
+      it = next;
+    }
+  }
+  EXPECT_FALSE(model.step(expected)) << "the range ends " << step << " pieces early";
+  EXPECT_TRUE(buf.fill_intact());
+}
+
+void ExpectLockstep(Walk walk, const std::string &text, char delim, std::size_t align, int way) {
+  TextBuffer buf(text, '\xA5', align);
+  TextBuffer model_buf(text, '\xA5', align);
+  ModelWalk model(walk, model_buf, delim);
+  switch (walk) {
+    case Walk::kTokens:
+      return WalkInLockstep(textscan::tokens(buf.data(), delim), buf, model, model_buf, way);
+    case Walk::kPieces:
+      return WalkInLockstep(textscan::pieces(buf.data(), delim), buf, model, model_buf, way);
+    case Walk::kFields:
+      return WalkInLockstep(textscan::fields(buf.data(), delim), buf, model, model_buf, way);
+    case Walk::kPairs:
+      return WalkInLockstep(textscan::form_pairs(buf.data()), buf, model, model_buf, way);
+    case Walk::kStrictPairs:
+      return WalkInLockstep(textscan::form_pairs_strict(buf.data()), buf, model, model_buf, way);
+  }
+}
+
+// Texts of many short pieces, far more than a range cuts ahead in one call:
+// pieces of 0 to 11 bytes of delimiters, spaces (in runs of up to 20, so
+// that a token's cut may lie far in front of the next token), quotes,
+// escapes and '=', and texts that end in spaces or a delimiter.
+std::string ManyPieces(textscan_test::RandomText &random, std::mt19937 &rng, char delim) {
+  static const char kBytes[] = "ab\"%+=&,1F";
+  std::uniform_int_distribution<int> pieces(0, 80), length(0, 11), byte(0, sizeof kBytes - 2),
+      spaces(0, 20), kind(0, 7);
+  std::string s;
+  for (int n = pieces(rng); n > 0; --n) {
+    const int k = kind(rng);
+    if (k == 0) s.append(static_cast<std::size_t>(spaces(rng)), ' ');
+    for (int i = length(rng); i > 0; --i) s += kind(rng) == 0 ? ' ' : kBytes[byte(rng)];
+    if (k != 1) s += delim;
+  }
+  if (kind(rng) == 0) s += random.text(random.size(), delim);
+  if (kind(rng) == 0) s.append(static_cast<std::size_t>(spaces(rng)), ' ');
+  return s;
+}
+
+TEST(Ranges, WalkInLockstepWithTheLoopOfSingleCalls) {
+  textscan_test::RandomText random(20261224);
+  std::mt19937 rng(20261224);
+  const Walk kWalks[] = {Walk::kTokens, Walk::kPieces, Walk::kFields, Walk::kPairs,
+                         Walk::kStrictPairs};
+  for (int round = 0; round < 1500; ++round) {
+    const char delim = round % 4 == 0 ? ' ' : round % 4 == 1 ? ',' : random.delim();
+    const std::string text = round % 2 == 0 ? ManyPieces(random, rng, delim == '\0' ? ',' : delim)
+                                            : random.text(random.size(), delim);
+    const std::size_t align = static_cast<std::size_t>(round) % 64;
+    for (Walk walk : kWalks) {
+      const char walk_delim = walk == Walk::kPairs || walk == Walk::kStrictPairs ? '&' : delim;
+      const int way = (round + static_cast<int>(walk)) % 3;
+      SCOPED_TRACE("walk " + std::to_string(static_cast<int>(walk)) + ", way " +
+                   std::to_string(way) + ", text \"" + escaped(text) + "\", delimiter " +
+                   escaped({&walk_delim, 1}) + ", alignment " + std::to_string(align));
+      ExpectLockstep(walk, text, walk_delim, align, way);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// Where the look-ahead and the loop part: the text at the start (where a
+// token's end cannot be found from the 8 characters in front of the next
+// one), spaces in runs of 7, 8 and 9 in front of a token, a last token cut
+// with spaces behind it, exactly as many pieces as one call cuts ahead and
+// one more, quotes open across that edge.
+TEST(Ranges, WalkInLockstepAtTheEdgesOfTheLookAhead) {
+  std::vector<std::string> texts = {
+      "", " ", ",", "a", "a,", ",a", " a", "a ", "a, ", "a,  ", "a,       ", "a,        b",
+      "a,         b", "       x,y", "        x,y", "         x,y", "x,       y", "x,        y",
+      "x,         y,", " , , , ", "a b  c   d    e     f      g       h        i         j",
+  };
+  for (int pieces = 14; pieces <= 34; ++pieces) {
+    std::string s;
+    for (int i = 0; i < pieces; ++i) {
+      if (i != 0) s += ',';
+      s.append(static_cast<std::size_t>(i % 3), 'x');
+    }
+    texts.push_back(s);
+    texts.push_back(s + ",");
+    texts.push_back(s + ",   ");
+    texts.push_back(s.substr(0, s.size() / 2) + "\"" + s.substr(s.size() / 2) + ",\",q");
+  }
+  for (const std::string &text : texts) {
+    for (char delim : {',', ' '}) {
+      for (Walk walk : {Walk::kTokens, Walk::kPieces, Walk::kFields}) {
+        for (int way = 0; way < 3; ++way) {
+          SCOPED_TRACE("walk " + std::to_string(static_cast<int>(walk)) + ", way " +
+                       std::to_string(way) + ", text \"" + text + "\", delimiter '" + delim + "'");
+          ExpectLockstep(walk, text, delim, 0, way);
+          ExpectLockstep(walk, text, delim, 60, way);
+        }
+      }
+    }
+    // At the start of a heap block of its own, where AddressSanitizer
+    // catches a read in front of the text.
+    for (char delim : {',', ' '}) {
+      std::vector<char> block(text.begin(), text.end());
+      block.push_back('\0');
+      std::size_t n = 0;
+      for (std::string_view token : textscan::tokens(block.data(), delim)) n += token.size();
+      EXPECT_LE(n, text.size());
+    }
+    std::string query = text;
+    std::replace(query.begin(), query.end(), ',', '&');
+    for (int way = 0; way < 3; ++way) {
+      ExpectLockstep(Walk::kPairs, query, '&', 0, way);
+      ExpectLockstep(Walk::kStrictPairs, query, '&', 0, way);
+    }
+  }
+}
+
 TEST(Ranges, IteratorsWalkOnce) {
   char buf[] = "a,b,c";
   auto pieces = textscan::pieces(buf, ',');
@@ -353,6 +604,24 @@ TEST(Ranges, IteratorsWalkOnce) {
   EXPECT_TRUE(it == pieces.end());
   EXPECT_TRUE(pieces.begin() == pieces.end());
   EXPECT_EQ(std::strcmp(buf, "a"), 0);  // the text stays cut
+}
+
+// A copy made in the middle of a walk holds what the walk has looked at
+// ahead, and goes on from the same place when it is walked instead.
+TEST(Ranges, ACopyGoesOnFromWhereTheWalkStands) {
+  const std::string text = "a, b,,c d,e ,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w";
+  for (int taken = 0; taken < 24; ++taken) {
+    SCOPED_TRACE("after " + std::to_string(taken) + " pieces");
+    TextBuffer buf(text);
+    TextBuffer model_buf(text);
+    ModelWalk model(Walk::kTokens, model_buf, ',');
+    auto range = textscan::tokens(buf.data(), ',');
+    auto it = range.begin();
+    Places skipped;
+    for (int i = 0; i < taken && it != range.end(); ++i, ++it) model.step(skipped);
+    auto copy = range;
+    WalkInLockstep(copy, buf, model, model_buf, taken % 3);
+  }
 }
 
 TEST(Ranges, PiecesOutliveTheRange) {
@@ -382,6 +651,8 @@ TEST(Ranges, AllocateNothing) {
   char query[] = "name=J%C3%BCrgen+M&lang=de";
   char line[] = "  ls -l  /tmp";
   char list[] = "a,\"b,c\",d";
+  char many[] = "a&b&c&d&e&f&g&h&i&j&k&l&m&n&o&p&q&r&s&t&u&v&w&x&y&z=%41";
+  char many_words[] = "a b c d e f g h i j k l m n o p q r s t u v w x y z";
   std::array<textscan::form_pair, 4> pairs{};
   std::array<std::string_view, 8> words{};
   std::size_t n_pairs = 0;
@@ -400,6 +671,10 @@ TEST(Ranges, AllocateNothing) {
   for (std::string_view piece : textscan::pieces(list + 8, ',')) {
     if (n_words < words.size()) words[n_words++] = piece;
   }
+  // More pieces than one look ahead takes.
+  std::size_t n_long = 0;
+  for (auto pair : textscan::form_pairs_strict(many)) n_long += pair.name.size();
+  for (std::string_view token : textscan::tokens(many_words, ' ')) n_long += token.size();
   const std::size_t after = allocations;
 
   EXPECT_EQ(after, before);
@@ -413,6 +688,7 @@ TEST(Ranges, AllocateNothing) {
   EXPECT_EQ(words[2], "/tmp");
   EXPECT_EQ(words[4], "\"b,c\"");
   EXPECT_EQ(words[6], "d");
+  EXPECT_EQ(n_long, 52u);
 
   // The counter counts: a std::string of this size is on the heap.
   const std::size_t counted = allocations;

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxSweepLength = 300;
 // NUL, or reads in front of its start: the delimiter itself (a double quote
 // for the delimiter NUL), or an escape for the decoder.
 inline char fill_for(Routine r, char delim) {
-  if (r == Routine::kFormDecode) return '%';
+  if (is_decoder(r)) return '%';
   return delim == '\0' ? '"' : delim;
 }
 
