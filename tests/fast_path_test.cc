@@ -1,4 +1,4 @@
-// Each variant of the library's internal scans and of its form decoder
+// Each variant of the library's internal scans and of its form decoders
 // (byte loop, SSE2, AVX2, NEON, and the one the library picks) against the byte
 // loop or the reference model, at every start offset in a 64-byte block and
 // every length up to a few blocks, with needles planted in front of the
@@ -225,31 +225,43 @@ TEST_P(Scan, CountsLongRunsOfMatches) {
 INSTANTIATE_TEST_SUITE_P(FastPath, Scan, ::testing::ValuesIn(find_variants()),
                          variant_name<FindVariant>);
 
+// A decoder and the model it must match, byte for byte and in the end it
+// returns (the address of the decoded text's NUL): decode_form() as
+// form_decode_end(), decode_form_strict() as form_decode_strict().
 struct DecodeVariant {
   const char *name;
   char *(*decode)(char *) noexcept;
+  char *(*model)(char *);
   bool (*runs)();  // whether this processor can run the variant
 };
 
 std::vector<DecodeVariant> decode_variants() {
   namespace d = textscan_detail;
-  std::vector<DecodeVariant> v = {{"picked", d::decode_form, always},
-                                  {"plain", d::decode_form_plain, always}};
+  namespace m = textscan_model;
+  std::vector<DecodeVariant> v = {
+      {"picked", d::decode_form, m::form_decode_end, always},
+      {"plain", d::decode_form_plain, m::form_decode_end, always},
+      {"strict_picked", d::decode_form_strict, m::form_decode_strict, always},
+      {"strict_plain", d::decode_form_strict_plain, m::form_decode_strict, always}};
 #ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::decode_form_sse2, always});
+  v.push_back({"sse2", d::decode_form_sse2, m::form_decode_end, always});
+  v.push_back({"strict_sse2", d::decode_form_strict_sse2, m::form_decode_strict, always});
 #endif
 #ifdef TEXTSCAN_AVX2
-  v.push_back({"avx2", d::decode_form_avx2, runs_avx2});
+  v.push_back({"avx2", d::decode_form_avx2, m::form_decode_end, runs_avx2});
+  v.push_back({"strict_avx2", d::decode_form_strict_avx2, m::form_decode_strict, runs_avx2});
 #endif
 #ifdef TEXTSCAN_NEON
-  v.push_back({"neon", d::decode_form_neon, always});
+  v.push_back({"neon", d::decode_form_neon, m::form_decode_end, always});
+  v.push_back({"strict_neon", d::decode_form_strict_neon, m::form_decode_strict, always});
 #endif
   return v;
 }
 
 std::ostream &operator<<(std::ostream &os, const DecodeVariant &v) { return os << v.name; }
 
-// The form decoder of one variant: FastPath/Decode.<test>/<variant>.
+// A decoder of one variant: FastPath/Decode.<test>/<variant>, the strict
+// ones named strict_<variant>.
 class Decode : public ::testing::TestWithParam<DecodeVariant> {
  protected:
   void SetUp() override {
@@ -258,8 +270,10 @@ class Decode : public ::testing::TestWithParam<DecodeVariant> {
 };
 
 // Form-encoded text: plain bytes, '+', escapes with hexadecimal pairs of
-// both cases, and the odd '%' whose pair holds a '%', a '+' or any byte.
-// The density of escapes varies from text to text.
+// both cases, and the odd '%' whose pair holds a '%', a '+' or any byte, or
+// a character next to the digits' ranges ("%/0", "%9:", "%@F", "%G1", "%`a",
+// "%fg"), which the strict decoder keeps. The density of escapes varies
+// from text to text.
 std::string random_form(std::mt19937 &rng, std::size_t size) {
   static const char kDigits[] = "0123456789abcdefABCDEF";
   std::string s;
@@ -272,10 +286,16 @@ std::string random_form(std::mt19937 &rng, std::size_t size) {
       s += ch;
     } else if ((r >> 8) % 2 == 0) {
       s += '+';
-    } else if ((r >> 9) % 8 != 0) {
+    } else if ((r >> 9) % 8 > 1) {
       s += '%';
       s += kDigits[(r >> 12) % 22];
       s += kDigits[(r >> 17) % 22];
+    } else if ((r >> 9) % 8 == 1) {
+      static const char kNextToDigits[] = "/:@G`g";
+      const char beside = kNextToDigits[(r >> 12) % 6], digit = kDigits[(r >> 17) % 22];
+      s += '%';
+      s += (r >> 22) % 2 == 0 ? beside : digit;
+      s += (r >> 22) % 2 == 0 ? digit : beside;
     } else {
       s += '%';
       s += "%+\x80z"[(r >> 12) % 4];
@@ -286,13 +306,26 @@ std::string random_form(std::mt19937 &rng, std::size_t size) {
 }
 
 // The texts that break vector decoders, each placed so that its first
-// character falls at every offset from a block's start.
+// character falls at every offset from a block's start. The second line
+// holds escapes that the strict decoder keeps, the digit first or second,
+// and a valid one behind a kept one.
 // clang-format off
 const char *const kDecodeTraps[] = {
     "%41",   "%4",  "%",    "%%41", "%2%41", "%%%",   "%%",    "%00",  "a%00b",
     "%+1",   "%%+", "+%+",  "%\x80\x80", "%2%2%2%2%2", "+%41+", "%4%",   "%%%%%%%%%%%%%%%%%%%",
+    "%zz",   "%4z", "%z4",  "%/0",  "%9:",   "%@1",   "%fG",   "%`a",  "%gF",  "%%%4F%f", "%4%00",
 };
 // clang-format on
+
+// Runs the decoder of `v` on the text at `text` and its model on the same
+// bytes at `expected`, and says where the ends they return differ, if they
+// do.
+std::string ends_differ(const DecodeVariant &v, char *text, char *expected) {
+  const char *model_end = v.model(expected);
+  const char *end = v.decode(text);
+  if (end - text == model_end - expected) return {};
+  return "end " + std::to_string(end - text) + ", not " + std::to_string(model_end - expected);
+}
 
 // Compares `decode` with the model on `text` placed at `offset` of a
 // 64-byte aligned region of needles, which must stay as they are around it.
@@ -303,8 +336,8 @@ std::string decode_differs(const DecodeVariant &v, const std::string &text, std:
   text.copy(region.data() + start, text.size());
   region[start + text.size()] = '\0';
   std::vector<char> expected = region;
-  textscan_model::form_decode(expected.data() + start);
-  v.decode(region.data() + start);
+  const std::string end = ends_differ(v, region.data() + start, expected.data() + start);
+  if (!end.empty()) return end;
   for (std::size_t i = 0; i < region.size(); ++i) {
     if (region[i] != expected[i]) {
       return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(start)) +
@@ -332,7 +365,8 @@ TEST_P(Decode, AgreesAtEveryOffsetAndLength) {
 // text's end and with more text behind it, at several start offsets: so
 // that it straddles every boundary of the decoder's 14-character chunks,
 // 16- and 32-byte registers and 62-character windows, and ends the text
-// in every position of them.
+// in every position of them; and at the end of a text that ends right
+// before an inaccessible page.
 TEST_P(Decode, EscapesAcrossEveryBoundary) {
   const DecodeVariant &v = GetParam();
   for (const char *trap : kDecodeTraps) {
@@ -342,6 +376,14 @@ TEST_P(Decode, EscapesAcrossEveryBoundary) {
         while (text.size() < at) text += around;
         text.resize(at);
         text += trap;
+        {
+          GuardedBuffer buf(text + '\0');
+          std::string expected = text + '\0';
+          ASSERT_EQ(ends_differ(v, buf.data(), &expected[0]), "")
+              << "\"" << trap << "\" at " << at << ", after \"" << around << "\", at a page's end";
+          ASSERT_EQ(buf.bytes(), expected)
+              << "\"" << trap << "\" at " << at << ", after \"" << around << "\", at a page's end";
+        }
         for (std::size_t offset : {0u, 1u, 2u, 15u, 31u, 63u}) {
           ASSERT_EQ(decode_differs(v, text, offset, '%'), "")
               << "\"" << trap << "\" at " << at << ", after \"" << around << "\", offset "
@@ -366,8 +408,8 @@ TEST_P(Decode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
     for (const std::string &text : texts) {
       GuardedBuffer buf(text + '\0');
       std::string expected = text + '\0';
-      textscan_model::form_decode(&expected[0]);
-      v.decode(buf.data());
+      ASSERT_EQ(ends_differ(v, buf.data(), &expected[0]), "")
+          << "length " << length << ": \"" << escaped(text) << "\"";
       ASSERT_EQ(buf.bytes(), expected) << "length " << length << ": \"" << escaped(text) << "\"";
     }
   }
@@ -389,8 +431,8 @@ TEST_P(Decode, CrossesAPageBoundaryAtEveryPlace) {
         const textscan_test::Region region =
             guarded.place(bytes, guarded.bytes().size() - start - bytes.size(), '%');
         std::string expected(region.data, region.size);
-        textscan_model::form_decode(&expected[region.text]);
-        v.decode(region.data + region.text);
+        ASSERT_EQ(ends_differ(v, region.data + region.text, &expected[region.text]), "")
+            << "start " << start << ", length " << length;
         ASSERT_EQ(guarded.bytes(), expected) << "start " << start << ", length " << length;
       }
     }

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include "decode_simd.h"
+#include "decode_strict_simd.h"
 #include "scan_simd.h"
 
 namespace textscan_detail {
@@ -79,7 +80,9 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_avx2(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_avx2(char *text) noexcept {
-  return decode_form_strict_plain(text);
+  char *first = first_to_decode<Avx2>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode_form_strict_compacting<Avx2>>(first);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_avx2(char *text, char delim, char **pieces, int max) noexcept {

@@ -3,6 +3,7 @@
 
 #ifdef TEXTSCAN_NEON
 #include "decode_simd.h"
+#include "decode_strict_simd.h"
 #include "scan_simd.h"
 
 namespace textscan_detail {
@@ -77,7 +78,9 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_neon(char *text) noexcept {
-  return decode_form_strict_plain(text);
+  char *first = first_to_decode<Neon>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode_form_strict_runs<Neon>>(first);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept {

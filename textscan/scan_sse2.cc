@@ -3,6 +3,7 @@
 
 #ifdef TEXTSCAN_SSE2
 #include "decode_simd.h"
+#include "decode_strict_simd.h"
 #include "scan_simd.h"
 
 namespace textscan_detail {
@@ -73,7 +74,9 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_sse2(char *text) noexcept {
-  return decode_form_strict_plain(text);
+  char *first = first_to_decode<Sse2>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode_form_strict_runs<Sse2>>(first);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_sse2(char *text, char delim, char **pieces, int max) noexcept {
