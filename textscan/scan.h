@@ -158,7 +158,9 @@ char *decode_form_strict_rest(const char *r, char *w) noexcept;
 // cut_all() as split_all(), cut_all_unquoted() as split_all_unquoted() and
 // cut_tokens() as next_tokens(). The routines check their arguments and
 // hand their call on: `text` and `*cursor` are not null, `max` is at least
-// 1, and `delim` is not '\0' (nor '"' for cut_all_unquoted()).
+// 1 (2 for the splits), and the splits' `delim` is not '\0' (nor '"' for
+// cut_all_unquoted()); cut_tokens() takes '\0' too, whose token is the
+// rest of the text.
 int cut_all(char *text, char delim, char **pieces, int max) noexcept;
 int cut_all_plain(char *text, char delim, char **pieces, int max) noexcept;
 int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept;
