@@ -136,7 +136,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_by(char *text
     const auto cuts = static_cast<std::ptrdiff_t>(V::popcount(m.delims));
     if (cuts <= last - out) {
       // Room for every piece the window starts.
-      if (m.every && m.nuls == 0 && cuts > 8) {
+      if (m.every && m.nuls == 0 && cuts > 1) {
         cut_every<V>(at, delim);
         out = store_places(out, at, m.delims, static_cast<std::size_t>(cuts), 1);
       } else {
