@@ -461,6 +461,10 @@ INSTANTIATE_TEST_SUITE_P(FastPath, Decode, ::testing::ValuesIn(decode_variants()
 // says.
 TEST(FastPath, ProcessorIsDescribedBeforeMain) {
   const bool described = textscan_detail::cpu_described_avx2();
+#ifdef TEXTSCAN_SSSE3
+  const bool described_ssse3 = textscan_detail::cpu_described_ssse3();
+  EXPECT_EQ(described_ssse3, textscan_detail::cpu_runs_ssse3());
+#endif
   EXPECT_EQ(described, textscan_detail::cpu_runs_avx2());
 }
 #endif

@@ -8,9 +8,9 @@
 //   window, since which '%' starts an escape and which is a digit of one
 //   then depends on the order ("%%41", "%2%41");
 // - otherwise every '%' starts an escape, and the compacting decoder
-//   decodes the window's first 62 characters in the register (the copying
-//   decoder, for processors without byte shuffles, takes the byte loop
-//   here too). The pairs of escapes among them end within the window;
+//   (SSSE3, AVX2, NEON) decodes the window's first 62 characters in the
+//   register (the copying decoder, for SSE2 alone, which has no byte
+//   shuffle, takes the byte loop here too). The pairs of escapes among them end within the window;
 //   where such a pair reaches past the 62, its digits there are carried
 //   over to the next window, which starts behind the 62.
 // The decoded bytes of each 16 are moved together, the escapes' pairs left
