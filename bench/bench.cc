@@ -20,7 +20,10 @@
 // results must be the library's: the program stops where they differ.
 //
 // Benchmarks are named case/variant/size. With --table=FILE the program
-// also writes the Markdown table (see table.h).
+// also writes the Markdown table (see table.h), with the targets of
+// --targets=FILE and the floors of --floors=FILE (targets.md and floors.md
+// here, see targets.h); --launcher=COMMAND names, in the table, the command
+// line that ran it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +45,7 @@
 #include "baselines.h"
 #include "runners.h"
 #include "table.h"
+#include "targets.h"
 #include "texts.h"
 #include "textscan_model.h"
 
@@ -925,12 +929,28 @@ void register_all() {
 }  // namespace bench
 
 int main(int argc, char **argv) {
-  std::string table;
+  std::string table, targets_path, floors_path;
+  bench::Run run;
   int kept = 1;
+  auto value = [](const char *arg, const char *flag) -> const char * {
+    const std::size_t n = std::strlen(flag);
+    return std::strncmp(arg, flag, n) == 0 ? arg + n : nullptr;
+  };
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--table=", 8) == 0) {
-      table = argv[i] + 8;
+    if (const char *v = value(argv[i], "--table=")) {
+      table = v;
+    } else if (const char *t = value(argv[i], "--targets=")) {
+      targets_path = t;
+    } else if (const char *f = value(argv[i], "--floors=")) {
+      floors_path = f;
+    } else if (const char *l = value(argv[i], "--launcher=")) {
+      run.launcher = l;
     } else {
+      // The run's settings, which the table names, go on to the library.
+      if (const char *m = value(argv[i], "--benchmark_min_time=")) run.min_time = m;
+      if (const char *r = value(argv[i], "--benchmark_enable_random_interleaving=")) {
+        run.interleaved = std::strcmp(r, "true") == 0 || std::strcmp(r, "1") == 0;
+      }
       argv[kept++] = argv[i];
     }
   }
@@ -939,6 +959,24 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   bench::register_all();
+  // The targets and floors are read before anything is timed, so that a
+  // fault in them costs no run.
+  std::vector<bench::TargetRow> targets;
+  bench::Floors floors;
+  try {
+    if (!targets_path.empty()) {
+      targets = bench::read_targets(targets_path, bench::registry);
+      run.targets = &targets;
+    }
+    if (!floors_path.empty()) {
+      floors = bench::read_floors(floors_path, bench::registry);
+      run.floors = &floors;
+      run.floors_path = floors_path;
+    }
+  } catch (const bench::DataError &e) {
+    std::fprintf(stderr, "textscan-bench: %s\n", e.what());
+    return 1;
+  }
   for (const bench::Registered &r : bench::registry) {
     benchmark::RegisterBenchmark(r.name().c_str(), r.run);
   }
@@ -949,7 +987,7 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   if (!table.empty()) {
     std::ofstream out(table);
-    bench::write_table(times, bench::registry, out);
+    bench::write_table(times, bench::registry, run, out);
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", table.c_str());
       return 1;

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <utility>
 
-#ifdef __GLIBC__
-#include <gnu/libc-version.h>
-#endif
-
 #include "commit.h"  // TEXTSCAN_BENCH_COMMIT, written at build time
+#include "machine.h"
+#include "targets.h"
 
 namespace bench {
 
@@ -50,9 +47,12 @@ std::string cell(const std::string &s) {
 
 class Table {
  public:
-  Table(const Times &t, const std::vector<Registered> &b) : t_(t), b_(b) {}
+  Table(const Times &t, const std::vector<Registered> &b) : t_(t), b_(b) {
+    for (const Registered &r : b_) registered_.insert(r.name());
+  }
 
   bool has(const std::string &name) const { return t_.find(name) != t_.end(); }
+  bool registered(const std::string &name) const { return registered_.count(name) != 0; }
 
   // The median over the repetitions of time(base) / time(lib) * scale: how
   // many times faster the library runs. 0 when either is missing.
@@ -70,7 +70,7 @@ class Table {
   // that baseline, else over one token of the same size.
   std::string strlen_of(const std::string &c, const std::string &size) const {
     const std::string own = c + "/strlen/" + size;
-    return has(own) ? own : "strlen/strlen/" + size;
+    return registered(own) ? own : "strlen/strlen/" + size;
   }
 
   // The sizes a case was registered at, in order.
@@ -91,6 +91,7 @@ class Table {
  private:
   const Times &t_;
   const std::vector<Registered> &b_;
+  std::set<std::string> registered_;
 };
 
 // What each baseline is, where its name does not say it all.
@@ -151,149 +152,15 @@ struct Target {
   double wanted;
   bool at_most = false;  // a ratio of times, wanted no higher
   double scale = 1;
+  std::size_t unpaired = 0;  // sizes that none of the alternative baselines ran at
 };
 
-// The present table: the rows the README shows, at the commit the
-// targets were set at, each to stay no lower. Only ratios of 0.10 and up
-// are compared; the smaller ones are too coarse at two digits.
-const char kPresentTable[] = R"(| split_at | 64 | 11.61 | 0.72 | 6.00 | 0.83 × strchr |
-| split_at | 4K | 104.60 | 0.69 | 39.69 | 0.99 × strchr |
-| split_at | 1M | 54.04 | 0.92 | 20.18 | 0.93 × strchr |
-| split_at | 16M | 38.31 | 0.87 | 12.89 | 1.14 × strchr |
-| next_token | 64 | 5.99 | 0.37 | 2.30 | 0.43 × strchrnul |
-| next_token | 4K | 87.53 | 0.57 | 28.52 | 0.85 × strchrnul |
-| next_token | 1M | 54.66 | 0.98 | 18.37 | 1.05 × strchrnul |
-| next_token | 16M | 32.71 | 0.77 | 11.41 | 1.12 × strchrnul |
-| split_at_unquoted | 64 | 3.95 | 0.25 | 3.03 | 0.46 × strcspn |
-| split_at_unquoted | 4K | 46.37 | 0.30 | 30.07 | 3.86 × strcspn |
-| split_at_unquoted | 1M | 53.65 | 0.91 | 33.85 | 4.28 × strcspn |
-| split_at_unquoted | 16M | 34.82 | 0.78 | 22.67 | 2.96 × strcspn |
-| split_at_unquoted quoted | 64 | 7.78 | 0.49 | 3.00 |  |
-| split_at_unquoted quoted | 4K | 95.95 | 0.62 | 32.36 |  |
-| split_at_unquoted quoted | 1M | 54.20 | 0.94 | 19.55 |  |
-| split_at_unquoted quoted | 16M | 36.70 | 0.87 | 12.90 |  |
-| count_char | 64 | 4.17 | 0.26 | 2.93 |  |
-| count_char | 4K | 51.32 | 0.33 | 41.04 |  |
-| count_char | 1M | 53.08 | 0.92 | 54.58 |  |
-| count_char | 16M | 33.41 | 0.77 | 39.43 |  |
-| form_decode plain | 64 | 5.52 | 0.34 | 4.23 | 0.83 × strcspn |
-| form_decode plain | 4K | 55.63 | 0.37 | 35.09 | 4.57 × strcspn |
-| form_decode plain | 1M | 52.78 | 0.92 | 33.90 | 4.32 × strcspn |
-| form_decode plain | 16M | 30.94 | 0.75 | 19.62 | 2.85 × strcspn |
-| hex_pair_value | 64 | 0.94 | 0.06 | 1.27 |  |
-| hex_pair_value | 4K | 0.93 | 0.01 | 1.29 |  |
-| hex_pair_value | 1M | 0.93 | 0.02 | 1.29 |  |
-| hex_pair_value | 16M | 0.93 | 0.02 | 1.29 |  |
-| walk 8-byte tokens | 64 | 1.78 | 0.11 | 1.52 | 2.73 × strsep, 0.81 × strchr walk |
-| walk 8-byte tokens | 4K | 1.97 | 0.01 | 1.21 | 2.88 × strsep, 1.25 × strchr walk |
-| walk 8-byte tokens | 1M | 2.03 | 0.04 | 1.22 | 2.92 × strsep, 1.27 × strchr walk |
-| walk 8-byte tokens | 16M | 1.96 | 0.04 | 1.21 | 2.81 × strsep, 1.22 × strchr walk |
-| walk 1-byte tokens | 64 | 0.63 | 0.04 | 0.99 |  |
-| walk 1-byte tokens | 4K | 0.70 | 0.00 | 1.00 |  |
-| walk 1-byte tokens | 1M | 0.70 | 0.01 | 1.01 |  |
-| walk 1-byte tokens | 16M | 0.68 | 0.02 | 1.00 |  |
-| form_decode 1% | 1M | 3.63 | 0.06 | 2.54 |  |
-| form_decode 1% | 16M | 3.04 | 0.07 | 2.15 |  |
-| form_decode 30% | 1M | 0.54 | 0.01 | 1.19 |  |
-| form_decode 30% | 16M | 0.54 | 0.01 | 1.19 |  |
-)";
-const char kPresentCommit[] = "a575947";
-// A ratio this much below its value there still counts as no lower: two
-// runs of one build here differ by up to about as much on most ratios in
-// cache, and by far more at 16 MiB, where both sides wait for memory.
+// A ratio this much below its floor still counts as no lower: two runs of
+// one build here differ by up to about as much on most ratios in cache, and
+// by far more at 16 MiB, where both sides wait for memory. Only floors of
+// kCoarse and up are compared; the smaller ones are too coarse at two digits.
 constexpr double kNoise = 0.10;
-
-std::vector<std::string> split_cells(const std::string &line) {
-  std::vector<std::string> cells;
-  std::string cur;
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (line[i] == '|') {
-      const std::size_t a = cur.find_first_not_of(' '), z = cur.find_last_not_of(' ');
-      cells.push_back(a == std::string::npos ? "" : cur.substr(a, z - a + 1));
-      cur.clear();
-    } else {
-      cur += line[i];
-    }
-  }
-  return cells;
-}
-
-// The present table's ratios as (library, baseline, ratio then).
-std::vector<std::pair<std::pair<std::string, std::string>, double>> present_ratios(
-    const Table &table) {
-  std::vector<std::pair<std::pair<std::string, std::string>, double>> r;
-  std::istringstream in(kPresentTable);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::vector<std::string> c = split_cells(line);
-    if (c.size() < 6) continue;
-    const std::string lib = c[0] + "/textscan/" + c[1];
-    auto add = [&](const std::string &base, const std::string &then) {
-      const double v = std::stod(then);
-      if (v >= 0.10) r.push_back({{lib, base}, v});
-    };
-    add(table.strlen_of(c[0], c[1]), c[3]);
-    add(c[0] + "/byte loop/" + c[1], c[4]);
-    std::istringstream others(c[5]);
-    std::string item;
-    while (std::getline(others, item, ',')) {
-      const std::size_t x = item.find(" × ");
-      if (x == std::string::npos) continue;
-      std::string name = item.substr(x + std::string(" × ").size());
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      add(c[0] + "/" + name + "/" + c[1], item.substr(0, x));
-    }
-  }
-  return r;
-}
-
-// Pairs for each case at each of `sizes` (every size it has when empty),
-// against each baseline.
-std::vector<std::pair<std::string, std::string>> pairs(const Table &table,
-                                                       const std::vector<std::string> &cases,
-                                                       const std::vector<std::string> &sizes,
-                                                       const std::vector<std::string> &bases) {
-  std::vector<std::pair<std::string, std::string>> p;
-  for (const std::string &c : cases) {
-    for (const std::string &s : sizes.empty() ? table.sizes(c) : sizes) {
-      for (const std::string &b : bases) {
-        p.push_back(
-            {c + "/textscan/" + s, b == "strlen" ? table.strlen_of(c, s) : c + "/" + b + "/" + s});
-      }
-    }
-  }
-  return p;
-}
-
-// The cases registered whose names begin with `prefix`, in order.
-std::vector<std::string> cases_from(const std::vector<Registered> &benchmarks,
-                                    const std::string &prefix) {
-  std::vector<std::string> c;
-  for (const Registered &r : benchmarks) {
-    if (r.case_name.compare(0, prefix.size(), prefix) == 0 &&
-        std::find(c.begin(), c.end(), r.case_name) == c.end()) {
-      c.push_back(r.case_name);
-    }
-  }
-  return c;
-}
-
-// For each benchmark of one of `cases` whose variant is one of `variants`:
-// the library against it (or, with `flip`, it against the library).
-std::vector<std::pair<std::string, std::string>> registered_pairs(
-    const std::vector<Registered> &benchmarks, const std::vector<std::string> &cases,
-    const std::vector<std::string> &variants, bool flip = false) {
-  std::vector<std::pair<std::string, std::string>> p;
-  for (const Registered &r : benchmarks) {
-    if (std::find(cases.begin(), cases.end(), r.case_name) == cases.end() ||
-        std::find(variants.begin(), variants.end(), r.variant) == variants.end()) {
-      continue;
-    }
-    const std::string lib = r.case_name + "/textscan/" + r.size;
-    p.push_back(flip ? std::make_pair(r.name(), lib) : std::make_pair(lib, r.name()));
-  }
-  return p;
-}
+constexpr double kCoarse = 0.10;
 
 std::string describe(const std::string &lib, const std::string &base) {
   const std::size_t slash = lib.find('/');
@@ -302,35 +169,181 @@ std::string describe(const std::string &lib, const std::string &base) {
   return lib.substr(0, slash) + ", " + size + " × " + b.substr(0, b.rfind('/'));
 }
 
-std::string machine() {
-  std::string m;
-#if defined(__clang__)
-  m = "clang " + std::string(__clang_version__);
-#elif defined(__GNUC__)
-  m = "g++ " + std::string(__VERSION__);
-#endif
-#ifdef __GLIBC__
-  m += std::string(", glibc ") + gnu_get_libc_version();
-#endif
-  std::ifstream cpu("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(cpu, line)) {
-    if (line.compare(0, 10, "model name") == 0) {
-      m += ", " + line.substr(line.find(':') + 2);
-      break;
+// The targets of a row of targets.md: one, or one per case where its text
+// holds {*}.
+std::vector<Target> expand(const TargetRow &row, const Table &table,
+                           const std::vector<Registered> &benchmarks) {
+  // The cases it selects in the order they were registered, each with what
+  // the '*' of its name stands for.
+  std::vector<std::pair<std::string, std::string>> cases;
+  std::set<std::string> seen;
+  for (const Registered &r : benchmarks) {
+    if (!seen.insert(r.case_name).second) continue;
+    for (const std::string &p : row.cases) {
+      std::string star;
+      if (selects(p, r.case_name, &star)) {
+        cases.push_back({r.case_name, star});
+        break;
+      }
     }
   }
-  return m;
+  auto add_pairs = [&](const std::string &c, Target &t) {
+    for (const std::string &s : table.sizes(c)) {
+      if (!row.sizes.empty() && std::find(row.sizes.begin(), row.sizes.end(), s) == row.sizes.end())
+        continue;
+      const std::string lib = c + "/" + row.variant + "/" + s;
+      if (!table.registered(lib)) continue;
+      std::size_t paired = 0;
+      for (const std::string &b : row.baselines) {
+        const std::size_t slash = b.rfind('/');
+        const std::string variant = b.substr(0, slash),
+                          size = slash == std::string::npos ? s : b.substr(slash + 1);
+        const std::string base = variant == "strlen" && slash == std::string::npos
+                                     ? table.strlen_of(c, s)
+                                     : c + "/" + variant + "/" + size;
+        if (row.fastest && !table.registered(base)) continue;
+        t.pairs.push_back({lib, base});
+        ++paired;
+      }
+      if (row.fastest && paired == 0) ++t.unpaired;
+    }
+  };
+  const std::size_t star = row.what.find("{*}");
+  std::vector<Target> targets;
+  if (star == std::string::npos) {
+    targets.push_back({row.what, {}, row.wanted, row.at_most, row.scale});
+    for (const auto &c : cases) add_pairs(c.first, targets.back());
+  } else {
+    for (const auto &c : cases) {
+      std::string what = row.what;
+      what.replace(star, 3, c.second);
+      targets.push_back({what, {}, row.wanted, row.at_most, row.scale});
+      add_pairs(c.first, targets.back());
+    }
+  }
+  return targets;
+}
+
+void write_target(const Table &table, const Target &g, std::ostream &out) {
+  double v = 0;
+  std::string lowest;
+  std::size_t found = 0;
+  for (const auto &p : g.pairs) {
+    double s = table.speedup(p.first, p.second, g.scale);
+    if (s == 0) continue;
+    if (g.at_most) s = 1 / s;
+    if (found++ == 0 || (g.at_most ? s > v : s < v)) {
+      v = s;
+      lowest = describe(p.first, p.second);
+    }
+  }
+  const std::size_t total = g.pairs.size() + g.unpaired;
+  std::string what = cell(g.what);
+  if (g.pairs.size() > 1 && found != 0) what += " (lowest: " + cell(lowest) + ")";
+  if (total == 0) {
+    what += " (selects no benchmark)";
+  } else if (found == 0) {
+    what += " (none of " + std::to_string(total) + " measured)";
+  } else if (found < total) {
+    what +=
+        " (" + std::to_string(total - found) + " of " + std::to_string(total) + " not measured)";
+  }
+  const bool met = found != 0 && (g.at_most ? v <= g.wanted : v >= g.wanted);
+  out << "| " << what << " | " << (found != 0 ? fixed(v) : "—") << " | "
+      << (g.at_most ? "≤ " : "≥ ") << fixed(g.wanted) << " | "
+      << (found == 0 ? "not measured"
+          : met      ? "yes"
+                     : "**no**")
+      << " |\n";
+}
+
+// A ratio of the floors' table measured again: now ÷ then.
+struct Fallen {
+  double ratio, now, then;
+  std::string what;
+};
+
+// The floors' two targets, the rows at 16 MiB apart, where both sides wait
+// for memory and the ratios swing more; returns every ratio measured.
+std::vector<Fallen> write_floors(const Table &table, const Floors &floors, const std::string &file,
+                                 std::ostream &out) {
+  std::vector<Fallen> all;
+  for (const bool memory : {false, true}) {
+    std::vector<Fallen> ratios;
+    std::size_t compared = 0;
+    for (const Floor &f : floors.ratios) {
+      if (f.then < kCoarse || (f.size == "16M") != memory) continue;
+      ++compared;
+      const std::string lib = f.case_name + "/textscan/" + f.size;
+      const std::string base = f.baseline == "strlen"
+                                   ? table.strlen_of(f.case_name, f.size)
+                                   : f.case_name + "/" + f.baseline + "/" + f.size;
+      const double now = table.speedup(lib, base);
+      if (now != 0) ratios.push_back({now / f.then, now, f.then, describe(lib, base)});
+    }
+    std::sort(ratios.begin(), ratios.end(),
+              [](const Fallen &a, const Fallen &b) { return a.ratio < b.ratio; });
+    std::string what =
+        "each ratio of the table at " + floors.commit + " (`" + file + "`), " +
+        (memory ? "16 MiB" : "every size but 16 MiB") + ", ÷ its value there (within " +
+        std::to_string(static_cast<int>(kNoise * 100 + 0.5)) + " % of it counts as no lower";
+    std::size_t below = 0;
+    while (below < ratios.size() && ratios[below].ratio < 1 - kNoise) ++below;
+    if (below != 0) {
+      what += "; " + std::to_string(below) + " of " + std::to_string(ratios.size()) + " lower:";
+      for (std::size_t i = 0; i < below && i < 6; ++i) {
+        what += (i == 0 ? " " : ", ") + cell(ratios[i].what) + " " + fixed(ratios[i].ratio);
+      }
+      if (below > 6) what += ", …";
+    }
+    what += ")";
+    if (compared == 0) {
+      what += " (selects no benchmark)";
+    } else if (ratios.empty()) {
+      what += " (none of " + std::to_string(compared) + " measured)";
+    } else if (ratios.size() < compared) {
+      what += " (" + std::to_string(compared - ratios.size()) + " of " + std::to_string(compared) +
+              " not measured)";
+    }
+    out << "| " << what << " | " << (ratios.empty() ? "—" : fixed(ratios.front().ratio)) << " | ≥ "
+        << fixed(1 - kNoise) << " | "
+        << (ratios.empty() ? "not measured"
+            : below == 0   ? "yes"
+                           : "**no**")
+        << " |\n";
+    all.insert(all.end(), ratios.begin(), ratios.end());
+  }
+  return all;
+}
+
+// The base name of a path, as the table names the files it read.
+std::string file_name(const std::string &path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-void write_table(const Times &t, const std::vector<Registered> &benchmarks, std::ostream &out) {
+void write_table(const Times &t, const std::vector<Registered> &benchmarks, const Run &run,
+                 std::ostream &out) {
   const Table table(t, benchmarks);
   std::size_t repetitions = 0;
   for (const auto &kv : t) repetitions = std::max(repetitions, kv.second.size());
-  out << "Measured at commit " << TEXTSCAN_BENCH_COMMIT << " (" << machine() << "), " << repetitions
-      << (repetitions == 1 ? " repetition" : " repetitions") << ".\n\n";
+  out << "<!-- Written by textscan-bench (cmake --build --preset bench-table); a new run replaces "
+         "it. -->\n\n";
+  out << "Measured at commit " << TEXTSCAN_BENCH_COMMIT << ": " << repetitions
+      << (repetitions == 1 ? " repetition" : " repetitions") << " of each benchmark";
+  if (!run.min_time.empty()) out << ", each at least " << run.min_time << " s";
+  if (run.interleaved) out << ", interleaved at random";
+  const std::string pinned = pinned_to();
+  out << "; "
+      << (pinned.empty()                                    ? "not pinned"
+          : pinned.find_first_of(",-") == std::string::npos ? "pinned to processor " + pinned
+                                                            : "pinned to processors " + pinned);
+  if (!run.launcher.empty()) out << " (launcher `" << run.launcher << "`)";
+  out << ".\n\n";
+  for (const auto &m : machine()) out << "- " << m.first << ": " << m.second << "\n";
+  out << "\n";
 
   // Cases in the order they were registered, with their baselines.
   std::vector<std::string> cases;
@@ -378,190 +391,34 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, std:
     }
   }
 
-  auto one = [](const std::string &lib, const std::string &base) {
-    return std::vector<std::pair<std::string, std::string>>{{lib, base}};
-  };
-  const std::vector<std::string> all_densities = {"form_decode 0%",  "form_decode 1%",
-                                                  "form_decode 5%",  "form_decode 10%",
-                                                  "form_decode 30%", "form_decode escapes only"};
-  std::vector<Target> targets = {
-      {"`split_at`, one 1 MiB token, × `strlen`", one("split_at/textscan/1M", "strlen/strlen/1M"),
-       0.80},
-      {"`next_token`, one 1 MiB token, × `strlen`",
-       one("next_token/textscan/1M", "strlen/strlen/1M"), 0.80},
-      {"`split_at_unquoted`, 1 MiB without quotes, × `strlen`",
-       one("split_at_unquoted/textscan/1M", "strlen/strlen/1M"), 0.65},
-      {"`split_at_unquoted`, quoted, `,` every 64 B, × byte loop",
-       one("split_at_unquoted quoted/textscan/1M", "split_at_unquoted quoted/byte loop/1M"), 4},
-      {"`count_char`, 1 MiB, × `strlen`", one("count_char/textscan/1M", "strlen/strlen/1M"), 0.65},
-      {"`form_decode`, 1 MiB without escapes, × `strlen`",
-       one("form_decode plain/textscan/1M", "strlen/strlen/1M"), 0.65},
-      {"`form_decode`, 1 MiB random, 1 % escapes, × byte loop",
-       one("form_decode 1%/textscan/1M", "form_decode 1%/byte loop/1M"), 2.5},
-      {"`form_decode`, 1 MiB random, 30 % escapes, × byte loop",
-       one("form_decode 30%/textscan/1M", "form_decode 30%/byte loop/1M"), 1.0},
-      {"`split_at`, 64-byte texts, × `strlen`", one("split_at/textscan/64", "strlen/strlen/64"),
-       0.5},
-      {"`next_token` walk, 8-byte tokens (1 MiB), × byte loop walk",
-       one("walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/byte loop/1M"), 1.0},
-      {"`next_token` walk, 8-byte tokens (1 MiB), × `strsep` walk",
-       one("walk 8-byte tokens/textscan/1M", "walk 8-byte tokens/strsep/1M"), 1.3},
-      // time(16M) / (16 time(1M)) is 16 / speedup(16M over 1M scaled).
-      {"walk over 16 MiB of 1-byte tokens ÷ (16 × the walk over 1 MiB)",
-       one("walk 1-byte tokens/textscan/16M", "walk 1-byte tokens/textscan/1M"), 1.25, true, 16},
-
-      {"`next_token` walk, random 1–15 B tokens, × `strchrnul` walk",
-       pairs(table, {"walk random 1-15 B tokens"}, {}, {"strchrnul walk"}), 1.2},
-      {"`next_token` walk, command lines and CSV lines, × `strchrnul` walk",
-       pairs(table, {"walk command lines", "walk CSV lines"}, {}, {"strchrnul walk"}), 1.2},
-      {"`next_token` walk, 8-byte tokens, × byte-loop walk",
-       pairs(table, {"walk 8-byte tokens"}, {}, {"byte loop"}), 1.5},
-      {"each routine on 64-byte texts, × `strlen`",
-       pairs(table,
-             {"split_at", "next_token", "split_at_unquoted", "count_char", "form_decode plain"},
-             {"64"}, {"strlen"}),
-       0.5},
-      {"`count_char` at 16 B and 64 B, × `std::count` given the length",
-       pairs(table, {"count_char", "count_char random"}, {"16", "64"}, {"std::count"}), 1.0},
-      {"`split_at_unquoted`, a quoted section every 16 B, 1 MiB, × `strlen`",
-       pairs(table, {"split_at_unquoted, quoted every 16 B"}, {"1M"}, {"strlen"}), 0.4},
-      {"`split_at_unquoted`, a quoted section every 64 B, 1 MiB, × `strlen`",
-       pairs(table, {"split_at_unquoted, quoted every 64 B"}, {"1M"}, {"strlen"}), 0.5},
-      {"`split_at_unquoted` walk over CSV records, × byte-loop walk",
-       pairs(table, {"walk CSV records"}, {}, {"byte loop"}), 2},
-      {"`form_decode`, 1 % escapes, 1 MiB, × `memcpy`",
-       pairs(table, {"form_decode 1%"}, {"1M"}, {"memcpy"}), 0.4},
-      {"`form_decode`, 10 % and 30 % escapes, × byte loop",
-       pairs(table, {"form_decode 10%", "form_decode 30%"}, {}, {"byte loop"}), 4},
-      {"`form_decode`, text made only of escapes, × byte loop",
-       pairs(table, {"form_decode escapes only"}, {}, {"byte loop"}), 2},
-      {"`form_decode`, every density and size, × uriparser and × curl",
-       pairs(table, all_densities, {}, {"uriparser", "curl"}), 1.5},
-      {"query strings cut and decoded, × byte loop",
-       pairs(table, {"query strings cut and decoded"}, {}, {"byte loop"}), 3},
-  };
-
-  for (const Registered &r : benchmarks) {
-    if (r.case_name.compare(0, 7, "dense: ") == 0 && r.variant == "textscan") {
-      targets.push_back({"dense pattern: " + r.case_name.substr(7) + ", × byte loop",
-                         pairs(table, {r.case_name}, {r.size}, {"byte loop"}), 1.0});
+  if (run.targets == nullptr) {
+    out << "\nThe targets are not checked: no `--targets=FILE`.\n";
+  } else {
+    out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";
+    for (const TargetRow &row : *run.targets) {
+      for (const Target &g : expand(row, table, benchmarks)) write_target(table, g, out);
     }
   }
-
-  // The bulk routines.
-  const std::vector<std::string> csv = cases_from(benchmarks, "split_all_unquoted: CSV "),
-                                 token_texts = cases_from(benchmarks, "next_tokens: "),
-                                 query = cases_from(benchmarks, "query strings: split_all"),
-                                 strict = cases_from(benchmarks, "form_decode_strict ");
-  const std::vector<std::string> peers = {
-      "absl::StrSplit",        "libcsv",          "uriparser", "curl", "uriparser query list",
-      "strchrnul + uriparser", "strchrnul + curl"};
-  const std::vector<Target> bulk = {
-      {"`split_all_unquoted`, CSV records and CSV lines, × byte-loop walk",
-       pairs(table, csv, {}, {"byte loop"}), 3},
-      {"`split_all_unquoted`, CSV records and CSV lines, × `split_at_unquoted` walk",
-       pairs(table, csv, {}, {"split_at_unquoted walk"}), 3},
-      {"`next_tokens`, tokens and command lines, × `strchrnul` walk",
-       pairs(table, token_texts, {}, {"strchrnul walk"}), 2.5},
-      {"`next_tokens`, tokens and command lines, × `next_token` walk",
-       pairs(table, token_texts, {}, {"next_token walk"}), 2.5},
-      {"query strings, `split_all` and `form_decode_end`, × byte loops",
-       pairs(table, query, {}, {"byte loop"}), 3},
-      {"`form_decode_strict`, 10 % escapes, some malformed, × byte loop",
-       pairs(table, strict, {}, {"byte loop"}), 4},
-  };
-  targets.insert(targets.end(), bulk.begin(), bulk.end());
-  for (const std::string &c : cases_from(benchmarks, "dense bulk: ")) {
-    targets.push_back({"dense pattern: " + c.substr(12) + ", × byte-loop walk",
-                       pairs(table, {c}, {}, {"byte loop"}), 2});
+  if (run.floors == nullptr) {
+    out << "\nThe floors are not checked: no `--floors=FILE`.\n";
+    return;
   }
-  // The ranges against the bulk routine on the same text: time(bulk) /
-  // time(range).
-  for (const char *range :
-       {"textscan::pieces", "textscan::fields", "textscan::tokens", "textscan::form_pairs"}) {
-    targets.push_back({"`" + std::string(range) + "` × the bulk routine on the same text",
-                       registered_pairs(benchmarks, cases_from(benchmarks, ""), {range}, true),
-                       0.8});
-  }
-  auto plus = [](std::vector<std::string> a, const std::vector<std::string> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
-  const std::pair<const char *, std::vector<std::string>> routines[] = {
-      {"`split_all`", cases_from(benchmarks, "dense bulk: split_all,")},
-      {"`split_all_unquoted`",
-       plus(csv, cases_from(benchmarks, "dense bulk: split_all_unquoted,"))},
-      {"`next_tokens`", plus(token_texts, cases_from(benchmarks, "dense bulk: next_tokens,"))},
-      {"`split_all` and `form_decode_end` (query strings)", query},
-      {"`form_decode_strict`", strict},
-  };
-
-  for (const auto &r : routines) {
-    targets.push_back({std::string(r.first) + " × the best peer on each workload",
-                       registered_pairs(benchmarks, r.second, peers), 2});
-  }
-
-  out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";
-  for (const Target &g : targets) {
-    double v = 0;
-    std::string lowest;
-    std::size_t found = 0;
-    for (const auto &p : g.pairs) {
-      double s = table.speedup(p.first, p.second, g.scale);
-      if (s == 0) continue;
-      if (g.at_most) s = 1 / s;
-      if (found++ == 0 || (g.at_most ? s > v : s < v)) {
-        v = s;
-        lowest = describe(p.first, p.second);
-      }
-    }
-    std::string what = cell(g.what);
-    if (g.pairs.size() > 1 && found != 0) what += " (lowest: " + cell(lowest) + ")";
-    if (found != 0 && found < g.pairs.size()) {
-      what += " (" + std::to_string(g.pairs.size() - found) + " of " +
-              std::to_string(g.pairs.size()) + " not measured)";
-    }
-    const bool met = found != 0 && (g.at_most ? v <= g.wanted : v >= g.wanted);
-    out << "| " << what << " | " << (found != 0 ? fixed(v) : "—") << " | "
-        << (g.at_most ? "≤ " : "≥ ") << fixed(g.wanted) << " | "
-        << (found == 0 ? "not measured"
-            : met      ? "yes"
-                       : "**no**")
-        << " |\n";
-  }
-
-  // The present table, ratio by ratio: measured ÷ then; the rows at 16 MiB
-  // apart, where both sides wait for memory and the ratios swing more.
-  for (const bool memory : {false, true}) {
-    std::vector<std::pair<double, std::string>> ratios;
-    for (const auto &r : present_ratios(table)) {
-      const bool at_16m = r.first.first.compare(r.first.first.size() - 4, 4, "/16M") == 0;
-      const double now = table.speedup(r.first.first, r.first.second);
-      if (now != 0 && at_16m == memory) {
-        ratios.push_back({now / r.second, describe(r.first.first, r.first.second)});
-      }
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::string what = "each ratio of the table at " + std::string(kPresentCommit) +
-                       (memory ? ", 16 MiB" : ", 64 B to 1 MiB") + ", ÷ its value there (within " +
-                       std::to_string(static_cast<int>(kNoise * 100 + 0.5)) +
-                       " % of it counts as no lower";
-    std::size_t below = 0;
-    while (below < ratios.size() && ratios[below].first < 1 - kNoise) ++below;
-    if (below != 0) {
-      what += "; " + std::to_string(below) + " of " + std::to_string(ratios.size()) + " lower:";
-      for (std::size_t i = 0; i < below && i < 6; ++i) {
-        what += (i == 0 ? " " : ", ") + cell(ratios[i].second) + " " + fixed(ratios[i].first);
-      }
-      if (below > 6) what += ", …";
-    }
-    what += ")";
-    out << "| " << what << " | " << (ratios.empty() ? "—" : fixed(ratios.front().first)) << " | ≥ "
-        << fixed(1 - kNoise) << " | "
-        << (ratios.empty() ? "not measured"
-            : below == 0   ? "yes"
-                           : "**no**")
-        << " |\n";
+  if (run.targets == nullptr)
+    out << "\n| target | measured | wanted | met |\n|---|---:|---:|---|\n";
+  const std::string file = file_name(run.floors_path);
+  std::vector<Fallen> ratios = write_floors(table, *run.floors, file, out);
+  std::sort(ratios.begin(), ratios.end(),
+            [](const Fallen &a, const Fallen &b) { return a.ratio < b.ratio; });
+  std::size_t below = 0;
+  while (below < ratios.size() && ratios[below].ratio < 1 - kNoise) ++below;
+  if (below == 0) return;
+  out << "\nThe ratios more than " << static_cast<int>(kNoise * 100 + 0.5)
+      << " % below their value at " << run.floors->commit << " (`" << file
+      << "`), lowest first: measured ÷ then (measured, then).\n\n";
+  for (std::size_t i = 0; i < below; ++i) {
+    const Fallen &f = ratios[i];
+    out << "- " << cell(f.what) << ": " << fixed(f.ratio) << " (" << fixed(f.now) << ", "
+        << fixed(f.then) << ")\n";
   }
 }
 

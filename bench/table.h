@@ -1,7 +1,8 @@
-// The Markdown table that textscan-bench writes with --table=FILE: per case
-// and size the library's speed and its speed ratio to each baseline (the
-// median over the repetitions of the ratio within a repetition), notes on
-// the baselines, and the targets the library is held to.
+// The Markdown table that textscan-bench writes with --table=FILE: the
+// commit, the run and the machine, per case and size the library's speed and
+// its speed ratio to each baseline (the median over the repetitions of the
+// ratio within a repetition), notes on the baselines, and the targets the
+// library is held to (read from targets.md and floors.md, see targets.h).
 #ifndef TEXTSCAN_BENCH_TABLE_H_
 #define TEXTSCAN_BENCH_TABLE_H_
 
@@ -39,7 +40,21 @@ class Collector : public benchmark::ConsoleReporter {
   Times &times_;
 };
 
-void write_table(const Times &times, const std::vector<Registered> &benchmarks, std::ostream &out);
+struct TargetRow;
+struct Floors;
+
+// How the run was made, and what the table is held to.
+struct Run {
+  std::string launcher;      // the command line that ran the program, if one was named
+  std::string min_time;      // --benchmark_min_time as given, or empty
+  bool interleaved = false;  // --benchmark_enable_random_interleaving
+  const std::vector<TargetRow> *targets = nullptr;  // null: not checked
+  const Floors *floors = nullptr;                   // null: not checked
+  std::string floors_path;
+};
+
+void write_table(const Times &times, const std::vector<Registered> &benchmarks, const Run &run,
+                 std::ostream &out);
 
 }  // namespace bench
 

@@ -348,6 +348,9 @@ struct Pending {
 // were stored.
 alignas(16) constexpr std::uint64_t kStillPending[2][2] = {{~0ull, ~0ull}, {0, 0}};
 
+// Where the decoded bytes go. It lives in the decoder's registers: every
+// function that takes it is always inlined, as GCC would otherwise leave
+// some out of line and keep it in memory.
 template <class N>
 struct Output {
   using reg = typename N::reg;
@@ -359,7 +362,7 @@ struct Output {
   // zero, and stores the first 16 of the pending ones where they make up a
   // whole vector. Whether they do is as hard to predict as the escapes, so
   // it selects the store's target and moves `w` by arithmetic.
-  TEXTSCAN_UNCHECKED_READS void append(reg decoded, unsigned count) {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS void append(reg decoded, unsigned count) {
     const unsigned n = pending.count;
     const reg front = N::or_(pending.bytes, slide_up<N>(decoded, n));
     const reg rest = last_to_front<N>(decoded, n);
@@ -376,7 +379,7 @@ struct Output {
 
   // Writes the pending bytes plainly, from the register, in two stores of
   // 8, 4, 2 or 1 bytes that overlap where the count is not a power of two.
-  TEXTSCAN_UNCHECKED_READS char *flush() {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS char *flush() {
     const unsigned n = pending.count;
     const reg x = pending.bytes;
     if (n >= 8) {
@@ -416,7 +419,7 @@ constexpr unsigned kChunkBits = (1u << kChunk) - 1;
 // an escape of the chunk before, and is set to those of the next chunk.
 // Returns false, having written nothing, where escapes overlap.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(typename N::reg x, unsigned &carried,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(typename N::reg x, unsigned &carried,
                                                   Output<N> &out, const Bytes<N> &c) {
   const unsigned percents = N::bits(N::eq(x, c.percent)) & ~carried;
   const unsigned escape_starts = percents & kChunkBits;
@@ -434,7 +437,7 @@ TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(typename N::reg x, unsigned &c
 // characters behind it is kept as it is, with what follows it. Returns
 // false, having written nothing, where escapes overlap.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(typename N::reg x, unsigned length,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(typename N::reg x, unsigned length,
                                                        unsigned carried, Output<N> &out,
                                                        const Bytes<N> &c) {
   const unsigned text = (1u << length) - 1;
@@ -460,7 +463,7 @@ TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(typename N::reg x, unsign
 // without a NUL up to two characters behind `stop`, and returns where the
 // byte loop stopped. The digits carried to `r` are passed over.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, const char *stop,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, const char *stop,
                                                              unsigned &carried, Output<N> &out) {
   r += count16(carried);
   carried = 0;
@@ -472,7 +475,7 @@ TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, con
 // Decodes the last `length` characters at `r`, fewer than 64 and no '%'
 // among them, in a window that may be loaded, and returns the end.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length,
                                                        Output<N> &out, const Bytes<N> &c) {
   for (; length >= 16; length -= 16, r += 16) out.append(spaced(N::load(r), c), 16);
   const typename N::reg first = N::load(reinterpret_cast<const char *>(kFirstBytes) + 16 - length);
@@ -614,25 +617,27 @@ TEXTSCAN_UNCHECKED_READS inline char *write_exactly(char *w, const Decoded<N> &d
   return w + n;
 }
 
-// Writes a window's compacted bytes into `out`: appended, or stored
-// straight into the text at out.w, each 16 as a whole vector, out.w moved
-// on by the count of its bytes. The bytes such a store puts behind those
-// are not final, and the decoding of what follows writes over them, so
-// `straight` is for a window behind which at least 16 decoded bytes are
-// known to follow; the stores end at out.w + 64 at most, so with out.w two
-// characters in front of the window they leave the characters behind its
-// 62 alone.
+// Stores a window's compacted bytes straight into the text at `w`, each
+// 16 as a whole vector, `w` moved on by the count of its bytes, and
+// returns the new `w`. The bytes such a store puts behind those are not
+// final, and the decoding of what follows writes over them, so this is
+// for a window behind which at least 16 decoded bytes are known to follow;
+// the stores end at w + 64 at most, so with `w` two characters in front of
+// the window they leave the characters behind its 62 alone.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline void put(const Decoded<N> &d, bool straight, Output<N> &out) {
-  if (straight) {
-    if (out.pending.count != 0) out.flush();
-    for (unsigned i = 0; i < 4; ++i) {
-      N::store(out.w, d.bytes[i]);
-      out.w += d.count[i];
-    }
-  } else {
-    for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
+TEXTSCAN_UNCHECKED_READS inline char *store_straight(char *w, const Decoded<N> &d) {
+  for (unsigned i = 0; i < 4; ++i) {
+    N::store(w, d.bytes[i]);
+    w += d.count[i];
   }
+  return w;
+}
+
+// Appends a window's compacted bytes to `out`.
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_window(Output<N> &out,
+                                                                         const Decoded<N> &d) {
+  for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
 }
 
 // A window's first 62 characters, where every '%' starts an escape,
@@ -682,7 +687,7 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(char *w, const Window<V
 // Before a window without '%': the pending bytes and the first characters
 // at `r` make a whole vector, and the next window starts behind them.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Output<N> &out,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Output<N> &out,
                                                             const Bytes<N> &c) {
   const unsigned n = out.pending.count;
   N::store(out.w, N::or_(out.pending.bytes, slide_up<N>(spaced(N::load(r), c), n)));
@@ -695,7 +700,7 @@ TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Outp
 // space, or first the pending bytes completed. Returns the read position
 // behind what it took.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline const char *copy_whole_window(const char *r,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *copy_whole_window(const char *r,
                                                              const Window<V> &window,
                                                              Output<typename V::Narrow> &out,
                                                              const Bytes<typename V::Narrow> &c) {
@@ -751,24 +756,29 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
       return decode_end_window(r, window, window.equal(percent), lowest(nuls), 0, out,
                                byte_constants<V>());
   }
+  // The steps of 16 bytes take the constants' first 16 bytes where they
+  // use them (narrowed(), which costs no instruction): held apart from
+  // the loop's, they would take registers of their own.
   const Bytes<V> c = held(byte_constants<V>());
-  const Bytes<N> cn = narrowed(c);
   for (;;) {
     const char *end = end_before_next_page<V>(r);
-    if (end != nullptr) return decode_to_end(r, end, carried, out, cn);
+    if (end != nullptr) return decode_to_end(r, end, carried, out, narrowed(c));
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
     if (nuls != 0) return decode_end_window(r, window, percents, lowest(nuls), carried, out, c);
     if ((percents | carried) == 0) {
-      r = copy_whole_window(r, window, out, cn);
+      r = copy_whole_window(r, window, out, narrowed(c));
     } else if (escapes_overlap(percents)) {
       r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+    } else if (r - out.w >= 2 && goes_on<V>(r + kBlock)) {
+      // 64 characters follow the window, which decode to at least 21
+      // bytes, and the writing is two characters behind the reading: the
+      // window's stores may go straight into the text.
+      if (out.pending.count != 0) out.flush();
+      out.w = store_straight(out.w, decoded_window(window, percents, carried, c));
+      r += kWindowAdvance;
     } else {
-      // Straight into the text where 64 characters follow the window, which
-      // decode to at least 21 bytes, and the writing is two characters
-      // behind the reading.
-      const bool straight = r - out.w >= 2 && goes_on<V>(r + kBlock);
-      put(decoded_window(window, percents, carried, c), straight, out);
+      append_window(out, decoded_window(window, percents, carried, c));
       r += kWindowAdvance;
     }
   }

@@ -277,7 +277,7 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_strict_last(char *w, const Window<V
 // its NUL, in one 16-byte register, and returns the end. The pair of each
 // '%' lies in the register: the NUL stops the escapes in front of it.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline char *decode_strict_short(typename N::reg x, unsigned length,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_strict_short(typename N::reg x, unsigned length,
                                                          Output<N> &out,
                                                          const StrictBytes<N> &c) {
   const StrictDigits<N> digits = strict_digits(x, c), after = {N::zero(), N::zero()};
@@ -314,8 +314,9 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
       return decode_strict_last(out.w, window, 0, length, 0, plain);
     }
   }
+  // The constants' first 16 bytes taken where they are used, as in
+  // decode_form_compacting().
   const StrictBytes<V> c = held(strict_constants<V>());
-  const Bytes<N> cn = narrowed(c.form);
   for (;;) {
     if (const char *end = end_before_next_page<V>(r)) {
       // The rest of the text lies in the last block of the page.
@@ -328,15 +329,19 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
     const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
     if (nuls != 0) return decode_strict_last(out.flush(), window, 0, lowest(nuls), carried, c);
     if ((percents | carried) == 0) {
-      r = copy_whole_window(r, window, out, cn);
+      r = copy_whole_window(r, window, out, narrowed(c.form));
       continue;
     }
     // As in decode_form_compacting(), the stores go straight into the text
     // where the writing is two characters behind the reading, counting the
     // pending bytes (a window here may hold no escape), and 64 characters
     // follow the window.
-    const bool straight = r - (out.w + out.pending.count) >= 2 && goes_on<V>(r + kBlock);
-    put(decoded_strict_window(window, carried, c), straight, out);
+    if (r - (out.w + out.pending.count) >= 2 && goes_on<V>(r + kBlock)) {
+      if (out.pending.count != 0) out.flush();
+      out.w = store_straight(out.w, decoded_strict_window(window, carried, c));
+    } else {
+      append_window(out, decoded_strict_window(window, carried, c));
+    }
     r += kStrictWindowAdvance;
   }
 }

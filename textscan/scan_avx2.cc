@@ -9,6 +9,7 @@
 #if defined(TEXTSCAN_AVX2) && defined(__AVX2__)
 #include <immintrin.h>
 
+#include "cut_all_simd.h"
 #include "decode_simd.h"
 #include "decode_strict_simd.h"
 #include "scan_simd.h"
@@ -136,17 +137,17 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_avx2(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_avx2(char *text, char delim, char **pieces, int max) noexcept {
-  return cut_all_plain(text, delim, pieces, max);
+  return cut_all<Avx2>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_avx2(char *text, char delim, char **pieces,
                                                int max) noexcept {
-  return cut_all_unquoted_plain(text, delim, pieces, max);
+  return cut_all_unquoted<Avx2>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_tokens_avx2(char **cursor, char delim, char **tokens,
                                          int max) noexcept {
-  return cut_tokens_plain(cursor, delim, tokens, max);
+  return cut_tokens<Avx2>(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

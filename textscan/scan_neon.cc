@@ -2,6 +2,7 @@
 #include "scan.h"
 
 #ifdef TEXTSCAN_NEON
+#include "cut_all_simd.h"
 #include "decode_simd.h"
 #include "decode_strict_simd.h"
 #include "scan_simd.h"
@@ -130,17 +131,17 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_neon(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept {
-  return cut_all_plain(text, delim, pieces, max);
+  return cut_all<Neon>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_neon(char *text, char delim, char **pieces,
                                                int max) noexcept {
-  return cut_all_unquoted_plain(text, delim, pieces, max);
+  return cut_all_unquoted<Neon>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_tokens_neon(char **cursor, char delim, char **tokens,
                                          int max) noexcept {
-  return cut_tokens_plain(cursor, delim, tokens, max);
+  return cut_tokens<Neon>(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

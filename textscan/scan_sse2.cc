@@ -2,6 +2,7 @@
 #include "scan.h"
 
 #ifdef TEXTSCAN_SSE2
+#include "cut_all_simd.h"
 #include "decode_simd.h"
 #include "decode_strict_simd.h"
 #include "scan_simd.h"
@@ -34,17 +35,17 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_sse2(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_sse2(char *text, char delim, char **pieces, int max) noexcept {
-  return cut_all_plain(text, delim, pieces, max);
+  return cut_all<Sse2>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_sse2(char *text, char delim, char **pieces,
                                                int max) noexcept {
-  return cut_all_unquoted_plain(text, delim, pieces, max);
+  return cut_all_unquoted<Sse2>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_tokens_sse2(char **cursor, char delim, char **tokens,
                                          int max) noexcept {
-  return cut_tokens_plain(cursor, delim, tokens, max);
+  return cut_tokens<Sse2>(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

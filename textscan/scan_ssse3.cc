@@ -5,6 +5,7 @@
 #include "scan.h"
 
 #if defined(TEXTSCAN_SSSE3) && defined(__SSSE3__)
+#include "cut_all_simd.h"
 #include "decode_simd.h"
 #include "decode_strict_simd.h"
 #include "scan_simd.h"
@@ -37,17 +38,17 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_ssse3(char *text) noexcept {
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_ssse3(char *text, char delim, char **pieces, int max) noexcept {
-  return cut_all_plain(text, delim, pieces, max);
+  return cut_all<Ssse3>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_ssse3(char *text, char delim, char **pieces,
                                                int max) noexcept {
-  return cut_all_unquoted_plain(text, delim, pieces, max);
+  return cut_all_unquoted<Ssse3>(text, delim, pieces, max);
 }
 
 TEXTSCAN_UNCHECKED_READS int cut_tokens_ssse3(char **cursor, char delim, char **tokens,
                                          int max) noexcept {
-  return cut_tokens_plain(cursor, delim, tokens, max);
+  return cut_tokens<Ssse3>(cursor, delim, tokens, max);
 }
 
 }  // namespace textscan_detail

@@ -1,0 +1,392 @@
+// Each variant of the bulk cuts (byte loop, SSE2, SSSE3, AVX2, NEON, and
+// the one the library picks) against the walks of the reference model: the same
+// count, the same pieces, the same cursor, and every byte of the buffer
+// around the text the same. The texts start at every offset in a 64-byte
+// block and have every length up to a few blocks, with stops planted at
+// the edges of blocks, quoted sections open across blocks or never
+// closed, and runs of delimiters and of spaces; each is cut with every
+// `max` from 1 to past its number of pieces. Then texts that end at the
+// last byte before an inaccessible page or start at the first byte behind
+// one. The tests are named FastPath/Bulk.<test>/<variant>; a variant that
+// this processor cannot run is skipped.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "guarded_buffer.h"
+#include "scan.h"
+#include "sweep.h"
+#include "textscan_model.h"
+
+namespace {
+
+using textscan_test::escaped;
+using textscan_test::kMaxSweepLength;
+
+bool always() { return true; }
+
+#ifdef TEXTSCAN_SSSE3
+bool runs_ssse3() { return textscan_detail::cpu_runs_ssse3(); }
+#endif
+#ifdef TEXTSCAN_AVX2
+bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
+#endif
+
+using CutAll = int (*)(char *, char, char **, int) noexcept;
+using CutTokens = int (*)(char **, char, char **, int) noexcept;
+
+struct BulkVariant {
+  const char *name;
+  CutAll cut_all;
+  CutAll cut_all_unquoted;
+  CutTokens cut_tokens;
+  bool (*runs)();  // whether this processor can run the variant
+};
+
+std::vector<BulkVariant> bulk_variants() {
+  namespace d = textscan_detail;
+  std::vector<BulkVariant> v = {
+      {"picked", d::cut_all, d::cut_all_unquoted, d::cut_tokens, always},
+      {"plain", d::cut_all_plain, d::cut_all_unquoted_plain, d::cut_tokens_plain, always}};
+#ifdef TEXTSCAN_SSE2
+  v.push_back({"sse2", d::cut_all_sse2, d::cut_all_unquoted_sse2, d::cut_tokens_sse2, always});
+#endif
+#ifdef TEXTSCAN_SSSE3
+  v.push_back(
+      {"ssse3", d::cut_all_ssse3, d::cut_all_unquoted_ssse3, d::cut_tokens_ssse3, runs_ssse3});
+#endif
+#ifdef TEXTSCAN_AVX2
+  v.push_back({"avx2", d::cut_all_avx2, d::cut_all_unquoted_avx2, d::cut_tokens_avx2, runs_avx2});
+#endif
+#ifdef TEXTSCAN_NEON
+  v.push_back({"neon", d::cut_all_neon, d::cut_all_unquoted_neon, d::cut_tokens_neon, always});
+#endif
+  return v;
+}
+
+std::ostream &operator<<(std::ostream &os, const BulkVariant &v) { return os << v.name; }
+
+class Bulk : public ::testing::TestWithParam<BulkVariant> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs()) GTEST_SKIP() << "this processor cannot run " << GetParam().name;
+  }
+};
+
+// The kernels under test, each beside the model's walk that it must match.
+enum class Kernel { kSplit, kUnquoted, kTokens };
+
+// What a cut gives: the count, then each piece and (for tokens) the cursor
+// as offsets from the region's base.
+struct Outcome {
+  int n = 0;
+  std::vector<std::ptrdiff_t> places;
+
+  bool operator==(const Outcome &o) const { return n == o.n && places == o.places; }
+  std::string str() const {
+    std::string out = std::to_string(n) + " pieces, at";
+    for (std::ptrdiff_t p : places) out += " " + std::to_string(p);
+    return out;
+  }
+};
+
+// Runs `kernel` of `v` (or, with `v` null, the model) on the text at
+// `text`, with room for `max` pieces.
+Outcome run(const BulkVariant *v, Kernel kernel, char *base, char *text, char delim, int max,
+            std::vector<char *> &pieces) {
+  pieces.assign(static_cast<std::size_t>(max) + 1, nullptr);
+  Outcome out;
+  char *cursor = text;
+  switch (kernel) {
+    case Kernel::kSplit:
+      out.n = v != nullptr ? v->cut_all(text, delim, pieces.data(), max)
+                           : textscan_model::split_all(text, delim, pieces.data(), max);
+      break;
+    case Kernel::kUnquoted:
+      out.n = v != nullptr ? v->cut_all_unquoted(text, delim, pieces.data(), max)
+                           : textscan_model::split_all_unquoted(text, delim, pieces.data(), max);
+      break;
+    case Kernel::kTokens:
+      out.n = v != nullptr ? v->cut_tokens(&cursor, delim, pieces.data(), max)
+                           : textscan_model::next_tokens(&cursor, delim, pieces.data(), max);
+      break;
+  }
+  // The slot behind the last piece too: nothing may be stored there.
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (static_cast<int>(i) < out.n || pieces[i] != nullptr)
+      out.places.push_back(pieces[i] == nullptr ? -1 : pieces[i] - base);
+  }
+  if (kernel == Kernel::kTokens) out.places.push_back(cursor - base);
+  return out;
+}
+
+// The number of pieces the model's walk finds in `text`, the length of
+// which is `length`: at most one more than its characters.
+int pieces_in(Kernel kernel, const std::string &text, char delim) {
+  std::string copy = text;
+  std::vector<char *> pieces;
+  return run(nullptr, kernel, &copy[0], &copy[0], delim, static_cast<int>(text.size()) + 2, pieces)
+      .n;
+}
+
+// Compares the variant with the model on `text` placed `offset` bytes into
+// a 64-byte aligned region of `fill` bytes, with every `max` from 1 to past
+// the number of pieces; empty when they agree, the first difference
+// otherwise.
+std::string differs(const BulkVariant &v, Kernel kernel, const std::string &text,
+                    std::size_t offset, char delim, const std::string &fill) {
+  const int most = pieces_in(kernel, text, delim) + 1;
+  std::vector<char> region(64 + 64 + text.size() + 1 + 128);
+  char *base = region.data() + (64 - reinterpret_cast<std::uintptr_t>(region.data()) % 64);
+  for (std::size_t i = 0; i < region.size(); ++i) region[i] = fill[i % fill.size()];
+  text.copy(base + offset, text.size());
+  base[offset + text.size()] = '\0';
+  const std::vector<char> start = region;
+  std::vector<char> expected;
+  std::vector<char *> pieces;
+  for (int max = 1; max <= most; ++max) {
+    expected = start;
+    char *expected_base = expected.data() + (base - region.data());
+    const Outcome want =
+        run(nullptr, kernel, expected_base, expected_base + offset, delim, max, pieces);
+    region = start;
+    const Outcome got = run(&v, kernel, base, base + offset, delim, max, pieces);
+    if (!(got == want)) return "max " + std::to_string(max) + ": " + got.str() + ", not " + want.str();
+    if (region != expected) {
+      for (std::size_t i = 0; i < region.size(); ++i) {
+        if (region[i] != expected[i]) {
+          return "max " + std::to_string(max) + ": byte " +
+                 std::to_string(static_cast<long>(i) - (base + offset - region.data())) +
+                 " of the text";
+        }
+      }
+    }
+  }
+  return {};
+}
+
+// Random text for `kernel`: plain bytes (any but NUL) and the bytes that
+// matter to it, `delim`, quotes, spaces, with a density that varies from
+// text to text, some of them in runs; then, in some texts, `delim` planted
+// at the characters that lie at the edges of 64-byte blocks when the text
+// starts at `offset`, or, for the quote-aware cut, a quote opened late and
+// never closed.
+std::string random_text(std::mt19937 &rng, Kernel kernel, std::size_t size, std::size_t offset,
+                        char delim) {
+  std::string special(1, delim);
+  if (kernel == Kernel::kUnquoted) special += "\"\"";
+  if (kernel == Kernel::kTokens) special += "   ";
+  if (delim == '\0') special = " ";
+  std::string s(size, 'x');
+  const unsigned density = 1 + rng() % 16;  // one special byte in `density`
+  const bool in_runs = rng() % 3 == 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned r = static_cast<unsigned>(rng());
+    if (r % density == 0) {
+      const char ch = special[(r >> 8) % special.size()];
+      const std::size_t run_length = in_runs ? 1 + (r >> 12) % 9 : 1;
+      for (std::size_t j = 0; j < run_length && i < size; ++j, ++i) s[i] = ch;
+      --i;
+    } else {
+      char ch = static_cast<char>(1 + (r >> 10) % 255);
+      if (special.find(ch) != std::string::npos || ch == '"' || ch == ' ') ch = 'x';
+      s[i] = ch;
+    }
+  }
+  switch (rng() % 4) {
+    case 0:
+      if (delim == '\0') break;
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t in_block = (offset + i) % 64;
+        if (in_block == 0 || in_block == 63) s[i] = delim;
+      }
+      break;
+    case 1:
+      if (kernel == Kernel::kUnquoted && size != 0) {
+        const std::size_t open = rng() % size;
+        for (std::size_t i = open + 1; i < size; ++i) {
+          if (s[i] == '"') s[i] = delim;
+        }
+        s[open] = '"';
+      }
+      break;
+    default:
+      break;
+  }
+  return s;
+}
+
+// What fills the region around a text: the bytes that a cut reading past
+// the NUL, or in front of the text, would act on.
+std::string fill_for(Kernel kernel, char delim) {
+  std::string fill(1, delim == '\0' ? ',' : delim);
+  if (kernel == Kernel::kUnquoted) fill += '"';
+  if (kernel == Kernel::kTokens) fill += ' ';
+  return fill;
+}
+
+struct Case {
+  Kernel kernel;
+  char delim;
+};
+
+// The kernels with the delimiters they take: split_all() hands '"' to the
+// plain cut, and next_tokens() takes ' ' and '\0' too.
+const Case kCases[] = {
+    {Kernel::kSplit, ','},    {Kernel::kSplit, '"'},    {Kernel::kSplit, '\xff'},
+    {Kernel::kUnquoted, ','}, {Kernel::kUnquoted, '\xff'}, {Kernel::kTokens, ','},
+    {Kernel::kTokens, ' '},   {Kernel::kTokens, '\0'},
+};
+
+const char *name_of(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kSplit: return "split_all";
+    case Kernel::kUnquoted: return "split_all_unquoted";
+    case Kernel::kTokens: return "next_tokens";
+  }
+  return "";
+}
+
+// Every offset and length, each text cut at one of the kernel's
+// delimiters in turn.
+void sweep(const BulkVariant &v, Kernel kernel, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<char> delims;
+  for (const Case &c : kCases) {
+    if (c.kernel == kernel) delims.push_back(c.delim);
+  }
+  std::size_t turn = 0;
+  for (std::size_t offset = 0; offset < 64; ++offset) {
+    for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
+      const char delim = delims[turn++ % delims.size()];
+      const std::string text = random_text(rng, kernel, length, offset, delim);
+      ASSERT_EQ(differs(v, kernel, text, offset, delim, fill_for(kernel, delim)), "")
+          << name_of(kernel) << ", delimiter '" << escaped(std::string(1, delim)) << "', offset "
+          << offset << ", length " << length << ": \"" << escaped(text) << "\"";
+    }
+  }
+}
+
+TEST_P(Bulk, SplitAllAgreesWithTheWalk) { sweep(GetParam(), Kernel::kSplit, 11); }
+TEST_P(Bulk, SplitAllUnquotedAgreesWithTheWalk) { sweep(GetParam(), Kernel::kUnquoted, 12); }
+TEST_P(Bulk, NextTokensAgreesWithTheWalk) { sweep(GetParam(), Kernel::kTokens, 13); }
+
+// Pages with an inaccessible page in front and one behind, so that a text
+// can start at the first byte behind one and end at the last byte in front
+// of the other.
+class FencedPages {
+ public:
+  explicit FencedPages(std::size_t pages) {
+#ifdef TEXTSCAN_TEST_HAVE_MMAP
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    size_ = (pages + 2) * page_;
+    void *map = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::abort();
+    map_ = static_cast<char *>(map);
+    if (mprotect(map_, page_, PROT_NONE) != 0 ||
+        mprotect(map_ + size_ - page_, page_, PROT_NONE) != 0)
+      std::abort();
+#elif defined(TEXTSCAN_TEST_HAVE_VIRTUAL_ALLOC)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    size_ = (pages + 2) * page_;
+    map_ = static_cast<char *>(
+        VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (map_ == nullptr) std::abort();
+    DWORD old_protection;
+    if (!VirtualProtect(map_, page_, PAGE_NOACCESS, &old_protection) ||
+        !VirtualProtect(map_ + size_ - page_, page_, PAGE_NOACCESS, &old_protection))
+      std::abort();
+#else
+    // No pages to fence: the heap block, exact in size, is what
+    // AddressSanitizer guards.
+    page_ = 0;
+    size_ = pages * 4096;
+    map_ = static_cast<char *>(std::malloc(size_));
+    if (map_ == nullptr) std::abort();
+#endif
+  }
+  ~FencedPages() {
+#ifdef TEXTSCAN_TEST_HAVE_MMAP
+    munmap(map_, size_);
+#elif defined(TEXTSCAN_TEST_HAVE_VIRTUAL_ALLOC)
+    VirtualFree(map_, 0, MEM_RELEASE);
+#else
+    std::free(map_);
+#endif
+  }
+  FencedPages(const FencedPages &) = delete;
+  FencedPages &operator=(const FencedPages &) = delete;
+
+  // The accessible bytes.
+  char *begin() { return map_ + page_; }
+  char *end() { return map_ + size_ - page_; }
+
+ private:
+  std::size_t page_ = 0;
+  std::size_t size_ = 0;
+  char *map_ = nullptr;
+};
+
+// Runs the variant and the model on the same text at `at`, in turn, and
+// compares what they give and every byte from `begin` to `end`.
+std::string differs_in_place(const BulkVariant &v, Kernel kernel, char *begin, char *end,
+                             char *at, const std::string &text, char delim, int max) {
+  std::vector<char *> pieces;
+  std::memcpy(at, text.c_str(), text.size() + 1);
+  const Outcome want = run(nullptr, kernel, begin, at, delim, max, pieces);
+  const std::string cut(begin, end);
+  std::memcpy(at, text.c_str(), text.size() + 1);
+  const Outcome got = run(&v, kernel, begin, at, delim, max, pieces);
+  if (!(got == want)) return "max " + std::to_string(max) + ": " + got.str() + ", not " + want.str();
+  if (std::string(begin, end) != cut) return "max " + std::to_string(max) + ": the bytes differ";
+  return {};
+}
+
+// Every kernel on texts that end at the last byte before an inaccessible
+// page, and on texts that start at the first byte behind one, so that a
+// window that reached into either page would fault; the texts are long
+// enough to end in every lane of the windows, and are cut both whole and
+// stopped at `max`.
+TEST_P(Bulk, StaysInThePagesOfTheText) {
+  const BulkVariant &v = GetParam();
+  std::mt19937 rng(14);
+  FencedPages pages(2);
+  for (const Case &c : kCases) {
+    for (std::size_t length = 0; length <= kMaxSweepLength; ++length) {
+      for (int round = 0; round < 3; ++round) {
+        // No stop but the NUL in the first round.
+        const std::string text = round == 0 ? std::string(length, 'x')
+                                            : random_text(rng, c.kernel, length, 0, c.delim);
+        const int most = pieces_in(c.kernel, text, c.delim);
+        for (int max : {1 + static_cast<int>(rng() % static_cast<unsigned>(most + 1)), most + 1}) {
+          std::memset(pages.begin(), c.delim == '\0' ? ',' : c.delim,
+                      static_cast<std::size_t>(pages.end() - pages.begin()));
+          ASSERT_EQ(differs_in_place(v, c.kernel, pages.begin(), pages.end(),
+                                     pages.end() - text.size() - 1, text, c.delim, max),
+                    "")
+              << name_of(c.kernel) << ", ending at the guard, length " << length;
+          ASSERT_EQ(differs_in_place(v, c.kernel, pages.begin(), pages.end(), pages.begin(), text,
+                                     c.delim, max),
+                    "")
+              << name_of(c.kernel) << ", starting behind the guard, length " << length;
+        }
+      }
+    }
+  }
+}
+
+std::string variant_name(const ::testing::TestParamInfo<BulkVariant> &info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPath, Bulk, ::testing::ValuesIn(bulk_variants()), variant_name);
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The bulk cuts over whole windows, written once over a vector type V as
+// the scans of scan_simd.h are, and compiled with them for each instruction
+// set (scan_sse2.cc, scan_avx2.cc, scan_neon.cc).
+//
+// Each cut walks the text in 64-byte windows by the page rules of
+// scan_simd.h: a window starts at the next character not looked at when
+// its 64 bytes lie in one page, and is otherwise the aligned block that
+// holds that character, the bits in front of it left out; so no window
+// touches a page that the text does not, and a short text takes as few
+// windows as its length needs. A window is read only while no NUL has been
+// seen. The masks of a window give every stop in it at once, and a bit
+// loop over them cuts and stores the pieces, so that a piece of a few bytes
+// costs a few instructions and no piece waits for the look that found the
+// one in front of it. In the window that holds the NUL only the bits up to
+// it decide.
+//
+// The next window is read, and its masks made, before the cuts of the one
+// in front of it are written: an aligned block may overlap the window in
+// front of it, and a load of bytes that a store has only just written
+// waits for that store. (The bytes the cuts write lie in front of the next
+// window's first character, so its masks leave them out anyway.)
+#ifndef TEXTSCAN_CUT_ALL_SIMD_H_
+#define TEXTSCAN_CUT_ALL_SIMD_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scan.h"
+#include "scan_simd.h"
+
+namespace textscan_detail {
+namespace {
+
+// The character of `text` at `p`, a place in the text that a window found,
+// for writing.
+TEXTSCAN_UNCHECKED_READS inline char *writable(char *text, const char *p) {
+  return text + (p - text);
+}
+
+// The window behind the one at `window`: the 64 bytes behind it where they
+// lie in one page, so that a short text takes as few windows as its
+// length needs, otherwise the aligned block that holds the first of them.
+TEXTSCAN_UNCHECKED_READS inline Start window_behind(const char *window) {
+  const char *next = window + kBlock;
+  if (fits_page(next, kBlock)) return {next, 0};
+  return {block_of(next), offset_in_block(next)};
+}
+
+// Where a window lies wholly in the text, in front of its NUL, and every
+// delimiter in it is cut, its cuts are made by one store of each register:
+// the window's bytes as they are, a NUL for each delimiter. That rewrites
+// the other bytes of the window with what they hold, all of them bytes of
+// the text, in front of its NUL. The window's first character must be its
+// first byte (a window that starts in front of it holds bytes that the
+// window before has cut).
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline void cut_every(char *window, typename V::reg delim) {
+  for (std::size_t i = 0; i < kBlock / V::kWidth; ++i) {
+    char *lane = window + i * V::kWidth;
+    const typename V::reg x = V::load(lane);
+    V::store(lane, V::select(V::eq(x, delim), V::zero(), x));
+  }
+}
+
+// `p`, which the compiler takes as made by code it cannot see: so that it
+// stores the places below one by one, as they are found, and does not
+// gather them into vectors first, which measures slower.
+TEXTSCAN_UNCHECKED_READS inline char *as_found(char *p) {
+  __asm__("" : "+r"(p));
+  return p;
+}
+
+// Stores at `out` the address `at + i + plus` for each bit i of `bits`,
+// lowest first, `count` of them (as many as `bits` has); returns the end
+// of what it stored. Four at a time, as in a window full of pieces a loop
+// of one each would wait on its branch.
+TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::uint64_t bits,
+                                                    std::size_t count, unsigned plus) {
+  at += plus;
+  for (; count >= 4; count -= 4, out += 4) {
+    out[0] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+    out[1] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+    out[2] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+    out[3] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+  }
+  for (; bits != 0; bits &= bits - 1) *out++ = at + lowest(bits);
+  return out;
+}
+
+// The stops of one window for split_all(): its delimiters and the place of
+// its NUL, each bit i for the character at `at + i`.
+struct Stops {
+  const char *at;       // the window's first character of the text
+  std::uint64_t delims; // the cuts, up to the NUL
+  std::uint64_t nuls;   // the NUL's bit, or 0 where the window holds none
+  bool every;           // whether the window starts at `at` and every delimiter in it is cut
+};
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Stops delim_stops(Start s, typename V::reg delim) {
+  const Window<V> w(s.window);
+  Stops m{s.window + s.skip, w.equal(delim) >> s.skip, w.equal(V::zero()) >> s.skip,
+          s.skip == 0};
+  if (m.nuls != 0) {
+    const unsigned end = lowest(m.nuls);
+    m.delims = through(m.delims, end);
+    m.nuls = std::uint64_t{1} << end;
+  }
+  return m;
+}
+
+// The cuts of split_all() and split_all_unquoted(), over the windows that
+// `cuts_of(s)` makes into Stops.
+template <class V, class CutsOf>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_by(char *text,
+                                                                       typename V::reg delim,
+                                                                       char **pieces, int max,
+                                                                       CutsOf cuts_of) {
+  char **out = pieces;
+  char **const last = pieces + max;
+  *out++ = text;
+  if (out == last) return 1;
+  Start s = first_window(text);
+  Stops m = cuts_of(s);
+  for (;;) {
+    Stops next{};
+    if (m.nuls == 0) {
+      s = window_behind(s.window);
+      next = cuts_of(s);
+    }
+    char *at = writable(text, m.at);
+    const auto cuts = static_cast<std::ptrdiff_t>(V::popcount(m.delims));
+    if (cuts <= last - out) {
+      // Room for every piece the window starts.
+      if (m.every && m.nuls == 0 && cuts > 8) {
+        cut_every<V>(at, delim);
+        out = store_places(out, at, m.delims, static_cast<std::size_t>(cuts), 1);
+      } else {
+        for (std::uint64_t d = m.delims; d != 0; d &= d - 1) {
+          char *p = at + lowest(d);
+          *p = '\0';
+          *out++ = p + 1;
+        }
+      }
+      if (out == last || m.nuls != 0) return static_cast<int>(out - pieces);
+    } else {
+      for (std::uint64_t d = m.delims;; d &= d - 1) {
+        char *p = at + lowest(d);
+        *p = '\0';
+        *out++ = p + 1;
+        if (out == last) return max;
+      }
+    }
+    m = next;
+  }
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all(char *text, char delim,
+                                                                    char **pieces, int max) {
+  const typename V::reg vd = V::splat(delim);
+  return cut_all_by<V>(text, vd, pieces, max,
+                       [vd](Start s) TEXTSCAN_UNCHECKED_READS { return delim_stops<V>(s, vd); });
+}
+
+// The cuts of one window for split_all_unquoted(), as Stops: the
+// delimiters outside the quoted sections. `inside_before` is all ones where
+// the window starts inside a section, and is set to how it ends. A cut is
+// made outside the sections only, so the sections of the whole text are
+// those of each piece; a section that is never closed keeps the rest of
+// the text inside, and uncut.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(Start s, typename V::reg delim,
+                                                     std::uint64_t &inside_before) {
+  const Window<V> w(s.window);
+  const typename V::reg nul = V::zero();
+  std::uint64_t delims = w.equal(delim) >> s.skip;
+  std::uint64_t quotes = w.equal(V::splat('"')) >> s.skip;
+  std::uint64_t nuls = w.equal(nul) >> s.skip;
+  if (nuls != 0) {
+    // No bit behind the NUL may reach the prefix XOR of the quotes.
+    const unsigned end = lowest(nuls);
+    delims = through(delims, end);
+    quotes = through(quotes, end);
+    nuls = std::uint64_t{1} << end;
+  }
+  // Bit i: whether character i stands inside a section, its opening quote
+  // included. The bits shifted in at the top are no quotes, so bit 63
+  // tells how the window ends.
+  const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
+  inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  const std::uint64_t cuts = delims & ~inside;
+  return {s.window + s.skip, cuts, nuls, s.skip == 0 && cuts == delims};
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_unquoted(char *text,
+                                                                             char delim,
+                                                                             char **pieces,
+                                                                             int max) {
+  const typename V::reg vd = V::splat(delim);
+  std::uint64_t inside_before = 0;
+  return cut_all_by<V>(text, vd, pieces, max,
+                       [vd, &inside_before](Start s) TEXTSCAN_UNCHECKED_READS {
+                         return unquoted_stops<V>(s, vd, inside_before);
+                       });
+}
+
+// One window of next_tokens(), in the window's own bit places (bit i for
+// the character at `at + i`; the bits below the window's first character
+// of the text are clear): where the tokens start and where they are cut,
+// up to the NUL, and the NUL's place.
+struct TokenStops {
+  const char *at;      // the window's first character of the text
+  const char *window;  // the bits' place 0
+  std::uint64_t starts, cuts;
+  unsigned nul;  // 64 where the window holds none
+};
+
+// The walk of next_token() calls, as masks. Each call passes over spaces;
+// the first other character starts a token, unless it is the NUL; the
+// token ends at the first delimiter or NUL, and a delimiter there is cut.
+// With any delimiter but ' ', then, every delimiter behind the first token's
+// start is cut, each ending one token, and a token starts at the first
+// character that is not a space at or behind each place where the walk
+// starts to pass over spaces: behind each delimiter, and where the walk
+// starts. With ' ', a token starts at each character that is not a space
+// behind a space (or where the walk starts), and is cut at the space
+// behind its last character. Either way starts and cuts alternate, the
+// n-th cut ending the n-th token. `skipping` says whether the window's
+// first character is reached passing over spaces, and is set to whether
+// the next window's is.
+template <class V, bool kSpaceDelim>
+TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(Start s, typename V::reg delim,
+                                                       std::uint64_t &skipping) {
+  const Window<V> w(s.window);
+  const typename V::reg nul = V::zero();
+  const std::uint64_t own = ~std::uint64_t{0} << s.skip;
+  const std::uint64_t nuls = w.equal(nul) & own;
+  std::uint64_t spaces = w.equal(V::splat(' ')) & own;
+  std::uint64_t others = ~spaces & own;  // the NUL among them
+  // The delimiters: with '\0' there are none, the token is the rest.
+  std::uint64_t delims = kSpaceDelim ? 0 : w.equal(delim) & ~nuls & own;
+  unsigned end = 64;
+  if (nuls != 0) {
+    end = lowest(nuls);
+    spaces = through(spaces, end);
+    others = through(others, end);
+    delims = through(delims, end);
+  }
+  const std::uint64_t entry = skipping << s.skip;
+  std::uint64_t starts, cuts;
+  if (kSpaceDelim) {
+    starts = others & ((spaces << 1) | entry);
+    cuts = spaces & ((others << 1) | (entry ^ (std::uint64_t{1} << s.skip)));
+    skipping = spaces >> 63;
+  } else {
+    // The places where the walk starts to pass over spaces; one that is a
+    // space itself begins a run of spaces (a delimiter is none), which an
+    // addition carries through to the character behind it.
+    const std::uint64_t passing = (delims << 1) | entry;
+    const std::uint64_t into_spaces = passing & spaces;
+    std::uint64_t behind;
+    const bool carried = __builtin_add_overflow(spaces, into_spaces, &behind);
+    starts = (passing & others) | (behind & others);
+    cuts = delims;
+    skipping = (delims >> 63) | static_cast<std::uint64_t>(carried);
+  }
+  if (end != 64) starts &= ~(std::uint64_t{1} << end);
+  return {s.window + s.skip, s.window, starts, cuts, end};
+}
+
+template <class V, bool kSpaceDelim>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **cursor,
+                                                                          char delim,
+                                                                          char **tokens,
+                                                                          int max) {
+  const typename V::reg vd = V::splat(delim);
+  char *const text = *cursor;
+  int n = 0, cut = 0;  // the tokens stored, and the tokens cut
+  std::uint64_t skipping = 1;
+  Start s = first_window(text);
+  TokenStops m = token_stops<V, kSpaceDelim>(s, vd, skipping);
+  for (;;) {
+    TokenStops next{};
+    if (m.nul == 64) {
+      s = window_behind(s.window);
+      next = token_stops<V, kSpaceDelim>(s, vd, skipping);
+    }
+    char *at = writable(text, m.window);
+    const auto starts = static_cast<int>(V::popcount(m.starts));
+    if (starts <= max - n) {
+      store_places(tokens + n, at, m.starts, static_cast<std::size_t>(starts), 0);
+      n += starts;
+    } else {
+      for (std::uint64_t t = m.starts; n < max; t &= t - 1) tokens[n++] = at + lowest(t);
+    }
+    const auto cuts = static_cast<int>(V::popcount(m.cuts));
+    if (cuts < max - cut) {
+      // Every delimiter in the window is cut, with any delimiter but ' '.
+      if (!kSpaceDelim && m.at == m.window && m.nul == 64 && cuts > 1) {
+        cut_every<V>(at, vd);
+      } else {
+        for (std::uint64_t c = m.cuts; c != 0; c &= c - 1) at[lowest(c)] = '\0';
+      }
+      cut += cuts;
+    } else {
+      for (std::uint64_t c = m.cuts;; c &= c - 1) {
+        char *p = at + lowest(c);
+        *p = '\0';
+        if (++cut == max) {
+          // The walk ends behind the last cut, passing over no spaces.
+          *cursor = p + 1;
+          return n;
+        }
+      }
+    }
+    if (m.nul != 64) {
+      // The last token ends at the NUL, or the call that finds none
+      // passed over the spaces in front of it: the cursor stays there.
+      *cursor = at + m.nul;
+      return n;
+    }
+    m = next;
+  }
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens(char **cursor, char delim,
+                                                                       char **tokens, int max) {
+  if (delim == ' ') return cut_tokens_by<V, true>(cursor, delim, tokens, max);
+  return cut_tokens_by<V, false>(cursor, delim, tokens, max);
+}
+
+}  // namespace
+}  // namespace textscan_detail
+
+#endif  // TEXTSCAN_CUT_ALL_SIMD_H_
