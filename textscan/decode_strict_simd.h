@@ -37,120 +37,12 @@ namespace {
 constexpr unsigned kStrictWindowAdvance = kBlock - 2;
 constexpr std::uint64_t kStrictWindowChars = ~std::uint64_t{0} >> 2;
 
-// The run decoder, for 16-byte registers without byte shuffles to compact
-// with (SSE2). A window is decoded in
-// place in its registers, as the compacting decoder does: each escape's
-// value at its '%', a space for '+', every other byte as it is; stored on
-// the stack, the runs of bytes between the escapes' pairs are moved
-// together there, a run or two of 16 bytes each; and the decoded bytes are
-// copied to the text exactly. So every byte written is final, and nothing
-// is written where the text has not been read.
-//
-// The window's first 62 characters are decoded, and the pair of an escape
-// among them that reaches behind the 62; the next window starts behind
-// what was decoded. The window that holds the NUL is decoded to it. Near
-// the end of a page, where the window would reach into a page the text
-// does not touch, the byte loop takes the last characters.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline std::uint64_t decode_strict_in_place(const Window<V> &window,
-                                                                     char *decoded) {
-  using reg = typename V::reg;
-  constexpr std::size_t kLanes = Window<V>::kLanes;
-  const reg zero_digit = V::splat('0'), case_bit = V::splat(0x20), letter_a = V::splat('a');
-  const reg ten = V::splat(10), digit_room = V::splat(0x80 - 10), letter_room = V::splat(0x80 - 6);
-  const reg high_nibble = V::splat(static_cast<char>(0xF0));
-  // As strict_digits() does.
-  reg value[kLanes + 1], not_digit[kLanes + 1];
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    const reg x = window.lane[i];
-    const reg from_0 = V::sub(x, zero_digit);
-    const reg from_a = V::sub(V::or_(x, case_bit), letter_a);
-    value[i] = V::min(from_0, V::add(from_a, ten));
-    not_digit[i] = V::and_(V::add_saturated(from_0, digit_room), V::add_saturated(from_a, letter_room));
-  }
-  value[kLanes] = not_digit[kLanes] = V::zero();
-  std::uint64_t escape_starts = 0;
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    const reg x = window.lane[i];
-    const reg values = pair_values<V>(value[i], value[i + 1], high_nibble);
-    const reg not_pair = V::or_(V::template shift_in<1>(not_digit[i], not_digit[i + 1]),
-                                V::template shift_in<2>(not_digit[i], not_digit[i + 1]));
-    const reg escapes = V::and_not(V::eq(x, V::splat('%')), V::top_bit_set(not_pair));
-    const reg spaced = V::select(V::eq(x, V::splat('+')), V::splat(' '), x);
-    V::store(decoded + i * V::kWidth, V::select(escapes, values, spaced));
-    escape_starts |= std::uint64_t{V::bits(escapes)} << (i * V::kWidth);
-  }
-  return escape_starts;
-}
+// A window decoded in place, which both decoders do (strict_window(), for
+// any vector type), then the run decoder and the compacting one (for the
+// vector types of decode_form_compacting()).
 
-// Decodes the window at `r`, loaded as `window`, up to its character
-// `limit` (62, or the NUL's place) and the pair of an escape there that
-// reaches behind it, writing at `w`. Returns how many characters it read
-// and how many bytes it wrote.
-struct Runs {
-  unsigned read, written;
-};
-
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline Runs decode_strict_runs(const Window<V> &window, char *w,
-                                                       unsigned limit) {
-  // A run is moved in 32 bytes from its start, which reach 31 bytes behind
-  // the window's.
-  alignas(16) char decoded[kBlock + 32];
-  alignas(16) char packed[kBlock + 32];
-  std::uint64_t escape_starts =
-      decode_strict_in_place(window, decoded) & ((std::uint64_t{1} << limit) - 1);
-  unsigned from = 0, n = 0;
-  // Each run ends at an escape's value and is moved in 32 bytes; a longer
-  // one, which a text of few escapes has, in more.
-  auto move_run = [&](unsigned to) {
-    const unsigned length = to - from;
-    for (unsigned i = 0; i < length; i += 32) {
-      V::store(packed + n + i, V::load(decoded + from + i));
-      V::store(packed + n + i + 16, V::load(decoded + from + i + 16));
-    }
-    n += length;
-  };
-  for (; escape_starts != 0; escape_starts &= escape_starts - 1) {
-    const unsigned at = lowest(escape_starts);
-    move_run(at + 1);
-    from = at + 3;
-  }
-  if (from < limit) {
-    move_run(limit);
-    from = limit;
-  }
-  copy_exactly<V>(w, packed, n);
-  return {from, n};
-}
-
-template <class V>
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
-  const char *r = text;
-  char *w = text;
-  const typename V::reg nul = V::zero(), percent = V::splat('%');
-  while (end_before_next_page<V>(r) == nullptr) {
-    const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(nul);
-    if (nuls != 0) return w + decode_strict_runs(window, w, lowest(nuls)).written;
-    if (window.equal(percent) == 0) {
-      copy_window(window, w);
-      r += kBlock;
-      w += kBlock;
-    } else {
-      const Runs runs = decode_strict_runs(window, w, kStrictWindowAdvance);
-      r += runs.read;
-      w += runs.written;
-    }
-  }
-  return decode_form_strict_rest(r, w);
-}
-
-// The strict compacting decoder, for the vector types of
-// decode_form_compacting().
-
-// The byte constants of the strict compacting decoder: those of the form
-// decoder that it shares, and those of its digits.
+// The byte constants of the strict decoders: those of the form decoder
+// that they share, and those of the digits.
 template <class T>
 struct StrictBytes {
   using reg = typename T::reg;
@@ -243,6 +135,91 @@ TEXTSCAN_UNCHECKED_READS inline StrictWindow<V> strict_window(const Window<V> &w
     s.escape_starts |= std::uint64_t{V::bits(escapes)} << (i * V::kWidth);
   }
   return s;
+}
+
+// The run decoder, for 16-byte registers without byte shuffles to compact
+// with (SSE2). A window is decoded in place in its registers, as the
+// compacting decoder does (strict_window()): each escape's value at its
+// '%', a space for '+', every other byte as it is; stored on the stack,
+// the runs of bytes between the escapes' pairs are moved together there, a
+// run or two of 16 bytes each; and the decoded bytes are copied to the
+// text exactly. So every byte written is final, and nothing
+// is written where the text has not been read.
+//
+// The window's first 62 characters are decoded, and the pair of an escape
+// among them that reaches behind the 62; the next window starts behind
+// what was decoded. The window that holds the NUL is decoded to it. Near
+// the end of a page, where the window would reach into a page the text
+// does not touch, the byte loop takes the last characters.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t decode_strict_in_place(const Window<V> &window,
+                                                                     char *decoded) {
+  const StrictWindow<V> s = strict_window(window, strict_constants<V>());
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) V::store(decoded + i * V::kWidth, s.decoded[i]);
+  return s.escape_starts;
+}
+
+// Decodes the window at `r`, loaded as `window`, up to its character
+// `limit` (62, or the NUL's place) and the pair of an escape there that
+// reaches behind it, writing at `w`. Returns how many characters it read
+// and how many bytes it wrote.
+struct Runs {
+  unsigned read, written;
+};
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Runs decode_strict_runs(const Window<V> &window, char *w,
+                                                       unsigned limit) {
+  // A run is moved in 32 bytes from its start, which reach 31 bytes behind
+  // the window's.
+  alignas(16) char decoded[kBlock + 32];
+  alignas(16) char packed[kBlock + 32];
+  std::uint64_t escape_starts =
+      decode_strict_in_place(window, decoded) & ((std::uint64_t{1} << limit) - 1);
+  unsigned from = 0, n = 0;
+  // Each run ends at an escape's value and is moved in 32 bytes; a longer
+  // one, which a text of few escapes has, in more.
+  auto move_run = [&](unsigned to) {
+    const unsigned length = to - from;
+    for (unsigned i = 0; i < length; i += 32) {
+      V::store(packed + n + i, V::load(decoded + from + i));
+      V::store(packed + n + i + 16, V::load(decoded + from + i + 16));
+    }
+    n += length;
+  };
+  for (; escape_starts != 0; escape_starts &= escape_starts - 1) {
+    const unsigned at = lowest(escape_starts);
+    move_run(at + 1);
+    from = at + 3;
+  }
+  if (from < limit) {
+    move_run(limit);
+    from = limit;
+  }
+  copy_exactly<V>(w, packed, n);
+  return {from, n};
+}
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
+  const char *r = text;
+  char *w = text;
+  const typename V::reg nul = V::zero(), percent = V::splat('%');
+  while (end_before_next_page<V>(r) == nullptr) {
+    const Window<V> window(r);
+    const std::uint64_t nuls = window.equal(nul);
+    if (nuls != 0) return w + decode_strict_runs(window, w, lowest(nuls)).written;
+    if (window.equal(percent) == 0) {
+      copy_window(window, w);
+      r += kBlock;
+      w += kBlock;
+    } else {
+      const Runs runs = decode_strict_runs(window, w, kStrictWindowAdvance);
+      r += runs.read;
+      w += runs.written;
+    }
+  }
+  return decode_form_strict_rest(r, w);
 }
 
 // A window's first 62 characters decoded and compacted. The digits of an
