@@ -1,5 +1,5 @@
-// Each variant of the bulk cuts (byte loop, SSE2, AVX2, NEON, and the one
-// the library picks) against the walks of the reference model: the same
+// Each variant of the bulk cuts (byte loop, SSE2, SSSE3, AVX2, NEON, and
+// the one the library picks) against the walks of the reference model: the same
 // count, the same pieces, the same cursor, and every byte of the buffer
 // around the text the same. The texts start at every offset in a 64-byte
 // block and have every length up to a few blocks, with stops planted at
@@ -31,6 +31,9 @@ using textscan_test::kMaxSweepLength;
 
 bool always() { return true; }
 
+#ifdef TEXTSCAN_SSSE3
+bool runs_ssse3() { return textscan_detail::cpu_runs_ssse3(); }
+#endif
 #ifdef TEXTSCAN_AVX2
 bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
 #endif
@@ -53,6 +56,10 @@ std::vector<BulkVariant> bulk_variants() {
       {"plain", d::cut_all_plain, d::cut_all_unquoted_plain, d::cut_tokens_plain, always}};
 #ifdef TEXTSCAN_SSE2
   v.push_back({"sse2", d::cut_all_sse2, d::cut_all_unquoted_sse2, d::cut_tokens_sse2, always});
+#endif
+#ifdef TEXTSCAN_SSSE3
+  v.push_back(
+      {"ssse3", d::cut_all_ssse3, d::cut_all_unquoted_ssse3, d::cut_tokens_ssse3, runs_ssse3});
 #endif
 #ifdef TEXTSCAN_AVX2
   v.push_back({"avx2", d::cut_all_avx2, d::cut_all_unquoted_avx2, d::cut_tokens_avx2, runs_avx2});

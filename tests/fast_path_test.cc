@@ -1,7 +1,7 @@
 // Each variant of the library's internal scans and of its form decoders
-// (byte loop, SSE2, AVX2, NEON, and the one the library picks) against the byte
-// loop or the reference model, at every start offset in a 64-byte block and
-// every length up to a few blocks, with needles planted in front of the
+// (byte loop, SSE2, SSSE3, AVX2, NEON, and the one the library picks)
+// against the byte loop or the reference model, at every start offset in a
+// 64-byte block and every length up to a few blocks, with needles planted in front of the
 // text and behind its NUL, and with the NUL as the last byte before an
 // inaccessible page. Each test runs once per variant, which its name ends
 // in (FastPath/Scan.CountsLongRunsOfMatches/avx2); a variant that this
@@ -29,6 +29,9 @@ using textscan_test::kMaxSweepLength;
 
 bool always() { return true; }
 
+#ifdef TEXTSCAN_SSSE3
+bool runs_ssse3() { return textscan_detail::cpu_runs_ssse3(); }
+#endif
 #ifdef TEXTSCAN_AVX2
 bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
 #endif
@@ -48,6 +51,10 @@ std::vector<FindVariant> find_variants() {
       {"plain", d::find_either_plain, d::count_to_end_plain, d::cut_unquoted_plain, always}};
 #ifdef TEXTSCAN_SSE2
   v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::cut_unquoted_sse2, always});
+#endif
+#ifdef TEXTSCAN_SSSE3
+  v.push_back(
+      {"ssse3", d::find_either_ssse3, d::count_to_end_ssse3, d::cut_unquoted_ssse3, runs_ssse3});
 #endif
 #ifdef TEXTSCAN_AVX2
   v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2, d::cut_unquoted_avx2, runs_avx2});
@@ -246,6 +253,10 @@ std::vector<DecodeVariant> decode_variants() {
 #ifdef TEXTSCAN_SSE2
   v.push_back({"sse2", d::decode_form_sse2, m::form_decode_end, always});
   v.push_back({"strict_sse2", d::decode_form_strict_sse2, m::form_decode_strict, always});
+#endif
+#ifdef TEXTSCAN_SSSE3
+  v.push_back({"ssse3", d::decode_form_ssse3, m::form_decode_end, runs_ssse3});
+  v.push_back({"strict_ssse3", d::decode_form_strict_ssse3, m::form_decode_strict, runs_ssse3});
 #endif
 #ifdef TEXTSCAN_AVX2
   v.push_back({"avx2", d::decode_form_avx2, m::form_decode_end, runs_avx2});
@@ -450,6 +461,10 @@ INSTANTIATE_TEST_SUITE_P(FastPath, Decode, ::testing::ValuesIn(decode_variants()
 // says.
 TEST(FastPath, ProcessorIsDescribedBeforeMain) {
   const bool described = textscan_detail::cpu_described_avx2();
+#ifdef TEXTSCAN_SSSE3
+  const bool described_ssse3 = textscan_detail::cpu_described_ssse3();
+  EXPECT_EQ(described_ssse3, textscan_detail::cpu_runs_ssse3());
+#endif
   EXPECT_EQ(described, textscan_detail::cpu_runs_avx2());
 }
 #endif

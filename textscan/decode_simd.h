@@ -8,9 +8,9 @@
 //   window, since which '%' starts an escape and which is a digit of one
 //   then depends on the order ("%%41", "%2%41");
 // - otherwise every '%' starts an escape, and the compacting decoder
-//   decodes the window's first 62 characters in the register (the copying
-//   decoder, for processors without byte shuffles, takes the byte loop
-//   here too). The pairs of escapes among them end within the window;
+//   (SSSE3, AVX2, NEON) decodes the window's first 62 characters in the
+//   register (the copying decoder, for SSE2 alone, which has no byte
+//   shuffle, takes the byte loop here too). The pairs of escapes among them end within the window;
 //   where such a pair reaches past the 62, its digits there are carried
 //   over to the next window, which starts behind the 62.
 // The decoded bytes of each 16 are moved together, the escapes' pairs left
@@ -49,16 +49,6 @@
 #include "scan.h"
 #include "scan_simd.h"
 
-#ifdef __SSSE3__
-#include <tmmintrin.h>
-#endif
-#ifdef __SSE4_1__
-#include <smmintrin.h>
-#endif
-#ifdef __AVX2__
-#include <immintrin.h>
-#endif
-
 namespace textscan_detail {
 namespace {
 
@@ -72,30 +62,6 @@ TEXTSCAN_UNCHECKED_READS inline const char *end_before_next_page(const char *r) 
   const std::uint64_t nuls = Window<V>(block_of(r)).equal(V::zero()) >> offset_in_block(r);
   return nuls != 0 ? r + lowest(nuls) : nullptr;
 }
-
-// The 16-byte registers of SSE2, which the x86 decoders step through.
-#ifdef TEXTSCAN_SSE2
-TEXTSCAN_UNCHECKED_READS inline __m128i load16(const char *p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-TEXTSCAN_UNCHECKED_READS inline void store16(char *p, __m128i x) {
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
-}
-
-TEXTSCAN_UNCHECKED_READS inline unsigned bits16(__m128i x) {
-  return static_cast<unsigned>(_mm_movemask_epi8(x));
-}
-
-// The bytes of `a` where `mask` is all ones, of `b` elsewhere.
-TEXTSCAN_UNCHECKED_READS inline __m128i select16(__m128i mask, __m128i a, __m128i b) {
-#ifdef TEXTSCAN_BLENDS_BYTES
-  return _mm_blendv_epi8(b, a, mask);
-#else
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-#endif
-}
-#endif
 
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline typename V::reg with_spaces(typename V::reg x) {
@@ -179,16 +145,19 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
   return decode_form_rest(r, w);
 }
 
-#ifdef __AVX2__
-
-// The compacting decoder, on AVX2. Its tables are shuffles for PSHUFB,
-// whose index bytes with the top bit set give a zero byte.
+// The compacting decoder, for vector types with a byte shuffle within each
+// 16 bytes (V::shuffle16: PSHUFB on x86, TBL on arm64), whose index bytes
+// with the top bit set give a zero byte, as its tables use them. V::Narrow
+// is the 16-byte type of V's steps through chunks and of the decoded
+// bytes' output: V itself where V is 16 bytes wide.
 constexpr char kZeroByte = static_cast<char>(0x80);
 
 // For each 8-bit mask, the indices of its set bits in order, then zero
-// bytes: the shuffle that moves the kept bytes of 8 to the front.
+// bytes: the shuffle that moves the kept bytes of 8 to the front; and the
+// number of its set bits.
 struct CompactTable {
   std::uint64_t shuffle[256];
+  unsigned char count[256];
 };
 
 constexpr CompactTable make_compact_table() {
@@ -199,6 +168,7 @@ constexpr CompactTable make_compact_table() {
     for (unsigned i = 0; i < 8; ++i) {
       if ((kept >> i & 1u) != 0) s |= std::uint64_t{i} << (8 * n++);
     }
+    t.count[kept] = static_cast<unsigned char>(n);
     for (; n < 8; ++n) s |= std::uint64_t{0x80} << (8 * n);
     t.shuffle[kept] = s;
   }
@@ -206,6 +176,17 @@ constexpr CompactTable make_compact_table() {
 }
 
 constexpr CompactTable kCompact = make_compact_table();
+
+// The number of set bits of a mask of 16 bits: POPCNT where the build has
+// it, the table otherwise (not every SSSE3 processor has POPCNT, and the
+// compiler's fallback is a call into its runtime library).
+TEXTSCAN_UNCHECKED_READS inline unsigned count16(unsigned m) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+  return static_cast<unsigned>(__builtin_popcount(m));
+#else
+  return kCompact.count[m & 0xFFu] + kCompact.count[m >> 8];
+#endif
+}
 
 // For n = 0 to 8: the shuffle that keeps the first n bytes and moves bytes
 // 8 to 15 behind them, closing the gap between two compacted halves.
@@ -239,153 +220,127 @@ alignas(16) constexpr char kSlide[48] = {
 // All ones, then zero bytes: 16 bytes from it at 16 - n keep the first n.
 alignas(16) constexpr std::uint64_t kFirstBytes[4] = {~0ull, ~0ull, 0, 0};
 
-alignas(16) constexpr char kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// Each byte's place in a window.
+constexpr struct {
+  alignas(32) char at[kBlock];
+} kPlaces = {{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+              16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+              32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+              48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63}};
 
-TEXTSCAN_UNCHECKED_READS inline __m128i slide_up(__m128i x, unsigned n) {
-  return _mm_shuffle_epi8(x, load16(kSlide + 16 - n));
+// 0 for the first 8 bytes of each 16, 8 for the second: added to the
+// compact table's shuffles, it makes them pick from the second 8.
+alignas(32) constexpr std::uint64_t kSecondHalfEight[4] = {0, 0x0808080808080808,
+                                                           0, 0x0808080808080808};
+
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline typename N::reg slide_up(typename N::reg x, unsigned n) {
+  return N::shuffle16(x, N::load(kSlide + 16 - n));
 }
 
-TEXTSCAN_UNCHECKED_READS inline __m128i last_to_front(__m128i x, unsigned n) {
-  return _mm_shuffle_epi8(x, load16(kSlide + 32 - n));
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline typename N::reg last_to_front(typename N::reg x, unsigned n) {
+  return N::shuffle16(x, N::load(kSlide + 32 - n));
 }
 
-// The byte constants of the compacting decoder, in 32 bytes, whose first
-// 16 serve the 16-byte steps. GCC builds a constant again at each use (two
-// instructions) rather than keep it in a register across the loop; a
-// constant that it cannot see through (opaque()) stays in a register.
+// The byte constants of the compacting decoders, in registers of T (V or
+// its Narrow type), whose loops hold them (V::hold()).
+template <class T>
 struct Bytes {
-  __m256i percent, plus, space;
-  __m256i letters, zero_digit, fold_case, letter_digit, high_nibble;  // hex_digits()
-  __m256i second_half_eight;  // 0 for the first 8 bytes of each 16, 8 for the second
+  using reg = typename T::reg;
+  reg percent, plus, space;
+  reg letters, zero_digit, fold_case, letter_digit, high_nibble;  // hex_digits()
+  reg second_half_eight;
 };
 
-TEXTSCAN_UNCHECKED_READS inline __m128i narrow(__m256i x) { return _mm256_castsi256_si128(x); }
-
-TEXTSCAN_UNCHECKED_READS inline __m256i opaque(__m256i x) {
-#if defined(__GNUC__) && !defined(__clang__)
-  __asm__("" : "+x"(x));
-#endif
-  return x;
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline Bytes<T> byte_constants() {
+  return {T::splat('%'),
+          T::splat('+'),
+          T::splat(' '),
+          T::splat(0x41),
+          T::splat(0x30),
+          T::splat(static_cast<char>(0xDF)),
+          T::splat(0x37),
+          T::splat(static_cast<char>(0xF0)),
+          T::load(reinterpret_cast<const char *>(kSecondHalfEight))};
 }
 
-TEXTSCAN_UNCHECKED_READS inline Bytes byte_constants() {
-  return {_mm256_set1_epi8('%'),
-          _mm256_set1_epi8('+'),
-          _mm256_set1_epi8(' '),
-          _mm256_set1_epi8(0x41),
-          _mm256_set1_epi8(0x30),
-          _mm256_set1_epi8(static_cast<char>(0xDF)),
-          _mm256_set1_epi8(0x37),
-          _mm256_set1_epi8(static_cast<char>(0xF0)),
-          _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0)};
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline Bytes<T> held(const Bytes<T> &c) {
+  return {T::hold(c.percent),     T::hold(c.plus),       T::hold(c.space),
+          T::hold(c.letters),     T::hold(c.zero_digit), T::hold(c.fold_case),
+          T::hold(c.letter_digit), T::hold(c.high_nibble), T::hold(c.second_half_eight)};
 }
 
-// The constants held in registers, for loops.
-TEXTSCAN_UNCHECKED_READS inline Bytes held(Bytes c) {
-  return {opaque(c.percent),     opaque(c.plus),       opaque(c.space),
-          opaque(c.letters),     opaque(c.zero_digit), opaque(c.fold_case),
-          opaque(c.letter_digit), opaque(c.high_nibble), opaque(c.second_half_eight)};
+// The constants of V in registers of its Narrow type: their first 16 bytes.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Bytes<typename V::Narrow> narrowed(const Bytes<V> &c) {
+  return {V::group16(c.percent, 0),     V::group16(c.plus, 0),
+          V::group16(c.space, 0),       V::group16(c.letters, 0),
+          V::group16(c.zero_digit, 0),  V::group16(c.fold_case, 0),
+          V::group16(c.letter_digit, 0), V::group16(c.high_nibble, 0),
+          V::group16(c.second_half_eight, 0)};
 }
 
 // Each '+' turned into a space.
-TEXTSCAN_UNCHECKED_READS inline __m128i spaced(__m128i x, const Bytes &c) {
-  return select16(_mm_cmpeq_epi8(x, narrow(c.plus)), narrow(c.space), x);
-}
-
-// The 8-byte shuffle of the compact table for the low and the high 8 bits
-// of a 16-bit mask, one after the other.
-TEXTSCAN_UNCHECKED_READS inline __m128i compact_shuffle(unsigned kept) {
-  return _mm_unpacklo_epi64(
-      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[kept & 0xFFu])),
-      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&kCompact.shuffle[kept >> 8])));
-}
-
-// The bytes of `x` at the set bits of `kept`, in order at the front, zero
-// bytes behind them: each half of 8 compacted by the table, then the gap
-// between them closed.
-TEXTSCAN_UNCHECKED_READS inline __m128i compact(__m128i x, unsigned kept, const Bytes &c) {
-  const __m128i shuffle = _mm_add_epi8(compact_shuffle(kept), narrow(c.second_half_eight));
-  return _mm_shuffle_epi8(_mm_shuffle_epi8(x, shuffle),
-                          load16(kCloseGap.shuffle[__builtin_popcount(kept & 0xFFu)]));
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline typename T::reg spaced(typename T::reg x, const Bytes<T> &c) {
+  return T::select(T::eq(x, c.plus), c.space, x);
 }
 
 // The digit value of each byte as a character of a pair, modulo 256.
-TEXTSCAN_UNCHECKED_READS inline __m128i hex_digits(__m128i x, const Bytes &c) {
-  const __m128i below_a = _mm_cmpgt_epi8(narrow(c.letters), x);
-  const __m128i from_0 = _mm_sub_epi8(x, narrow(c.zero_digit));
-  const __m128i from_a = _mm_sub_epi8(_mm_and_si128(x, narrow(c.fold_case)), narrow(c.letter_digit));
-  return select16(below_a, from_0, from_a);
-}
-
-// Byte i: the value of the pair at bytes i + 1 and i + 2.
-TEXTSCAN_UNCHECKED_READS inline __m128i pair_values(__m128i x, const Bytes &c) {
-  const __m128i digits = hex_digits(x, c);
-  const __m128i high = _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(digits, 1), 4), narrow(c.high_nibble));
-  return _mm_add_epi8(high, _mm_srli_si128(digits, 2));
-}
-
-// Each byte decoded as if every '%' started an escape: the escape's value
-// at its '%', a space for '+', every other byte as it is.
-TEXTSCAN_UNCHECKED_READS inline __m128i decode_in_place(__m128i x, const Bytes &c) {
-  return select16(_mm_cmpeq_epi8(x, narrow(c.percent)), pair_values(x, c), spaced(x, c));
-}
-
-// Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
-TEXTSCAN_UNCHECKED_READS inline void store_bytes(char *p, __m128i x, std::size_t size) {
-  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
-  std::memcpy(p, &first, size);
-}
-
-// A window's 64 characters decoded in two registers of 32 bytes, each
-// compacted in its halves of 16.
-TEXTSCAN_UNCHECKED_READS inline __m256i select32(__m256i mask, __m256i a, __m256i b) {
-#ifdef TEXTSCAN_BLENDS_BYTES
-  return _mm256_blendv_epi8(b, a, mask);
-#else
-  return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
-#endif
-}
-
-TEXTSCAN_UNCHECKED_READS inline __m256i hex_digits32(__m256i x, const Bytes &c) {
-  const __m256i below_a = _mm256_cmpgt_epi8(c.letters, x);
-  const __m256i from_0 = _mm256_sub_epi8(x, c.zero_digit);
-  const __m256i from_a = _mm256_sub_epi8(_mm256_and_si256(x, c.fold_case), c.letter_digit);
-  return select32(below_a, from_0, from_a);
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline typename T::reg hex_digits(typename T::reg x, const Bytes<T> &c) {
+  const typename T::reg below_a = T::greater(c.letters, x);
+  const typename T::reg from_0 = T::sub(x, c.zero_digit);
+  const typename T::reg from_a = T::sub(T::and_(x, c.fold_case), c.letter_digit);
+  return T::select(below_a, from_0, from_a);
 }
 
 // Byte i: the value of the pair at bytes i + 1 and i + 2, from the digits
-// of 32 bytes and of the 32 behind them.
-TEXTSCAN_UNCHECKED_READS inline __m256i pair_values32(__m256i digits, __m256i next_digits,
-                                                     const Bytes &c) {
-  const __m256i across = _mm256_permute2x128_si256(digits, next_digits, 0x21);
-  const __m256i high = _mm256_alignr_epi8(across, digits, 1);
-  const __m256i low_digit = _mm256_alignr_epi8(across, digits, 2);
-  return _mm256_add_epi8(_mm256_and_si256(_mm256_slli_epi16(high, 4), c.high_nibble), low_digit);
+// of a register and of the one behind it.
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline typename T::reg pair_values(typename T::reg digits,
+                                                            typename T::reg next_digits,
+                                                            typename T::reg high_nibble) {
+  const typename T::reg high = T::template shift_in<1>(digits, next_digits);
+  const typename T::reg low = T::template shift_in<2>(digits, next_digits);
+  return T::add(T::times_16(high, high_nibble), low);
 }
 
-TEXTSCAN_UNCHECKED_READS inline __m256i decode_in_place32(__m256i x, __m256i values,
-                                                         const Bytes &c) {
-  const __m256i spaced = select32(_mm256_cmpeq_epi8(x, c.plus), c.space, x);
-  return select32(_mm256_cmpeq_epi8(x, c.percent), values, spaced);
+// Each byte decoded as if every '%' started an escape: the escape's value
+// (from `values`) at its '%', a space for '+', every other byte as it is.
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_in_place(typename T::reg x,
+                                                                typename T::reg values,
+                                                                const Bytes<T> &c) {
+  return T::select(T::eq(x, c.percent), values, spaced(x, c));
 }
 
-// compact() on each half of 16 bytes, with the two halves of `kept`.
-TEXTSCAN_UNCHECKED_READS inline __m256i compact32(__m256i x, std::uint32_t kept, const Bytes &c) {
-  const unsigned first = kept & 0xFFFFu, second = kept >> 16;
-  const __m256i shuffle = _mm256_add_epi8(
-      _mm256_inserti128_si256(_mm256_castsi128_si256(compact_shuffle(first)),
-                              compact_shuffle(second), 1),
-      c.second_half_eight);
-  const __m256i close_gap = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(load16(kCloseGap.shuffle[__builtin_popcount(first & 0xFFu)])),
-      load16(kCloseGap.shuffle[__builtin_popcount(second & 0xFFu)]), 1);
-  return _mm256_shuffle_epi8(_mm256_shuffle_epi8(x, shuffle), close_gap);
+// The bytes of `x` at the set bits of `kept` (one bit for each byte), in
+// order at the front of each 16, zero bytes behind them: each half of 8
+// compacted by the table, then the gap between them closed.
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::uint32_t kept,
+                                                        const Bytes<T> &c) {
+  using N = typename T::Narrow;
+  constexpr std::size_t kGroups = T::kWidth / 16;
+  typename N::reg shuffles[kGroups], gaps[kGroups];
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    const unsigned group = kept >> (16 * g) & 0xFFFFu;
+    shuffles[g] = N::load_halves(&kCompact.shuffle[group & 0xFFu], &kCompact.shuffle[group >> 8]);
+    gaps[g] = N::load(kCloseGap.shuffle[count16(group & 0xFFu)]);
+  }
+  const typename T::reg shuffle = T::add(T::join16(shuffles), c.second_half_eight);
+  return T::shuffle16(T::shuffle16(x, shuffle), T::join16(gaps));
 }
 
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
 // `bytes`, zero bytes behind them.
+template <class N>
 struct Pending {
-  __m128i bytes;
+  typename N::reg bytes;
   unsigned count;
 };
 
@@ -393,50 +348,61 @@ struct Pending {
 // were stored.
 alignas(16) constexpr std::uint64_t kStillPending[2][2] = {{~0ull, ~0ull}, {0, 0}};
 
+// Where the decoded bytes go. It lives in the decoder's registers: every
+// function that takes it is always inlined, as GCC would otherwise leave
+// some out of line and keep it in memory.
+template <class N>
 struct Output {
+  using reg = typename N::reg;
   char *w;
-  Pending pending;
+  Pending<N> pending;
   char *scratch;  // 16 bytes on the stack
 
   // Appends the first `count` bytes of `decoded`, whose other bytes are
   // zero, and stores the first 16 of the pending ones where they make up a
   // whole vector. Whether they do is as hard to predict as the escapes, so
   // it selects the store's target and moves `w` by arithmetic.
-  TEXTSCAN_UNCHECKED_READS void append(__m128i decoded, unsigned count) {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS void append(reg decoded, unsigned count) {
     const unsigned n = pending.count;
-    const __m128i front = _mm_or_si128(pending.bytes, slide_up(decoded, n));
-    const __m128i rest = last_to_front(decoded, n);
+    const reg front = N::or_(pending.bytes, slide_up<N>(decoded, n));
+    const reg rest = last_to_front<N>(decoded, n);
     const unsigned total = n + count;
     const std::uintptr_t full = total / 16;  // 0 or 1
     const auto to_text = reinterpret_cast<std::uintptr_t>(w),
                to_scratch = reinterpret_cast<std::uintptr_t>(scratch);
-    store16(reinterpret_cast<char *>(to_scratch ^ ((to_text ^ to_scratch) & (0 - full))), front);
+    N::store(reinterpret_cast<char *>(to_scratch ^ ((to_text ^ to_scratch) & (0 - full))), front);
     w += 16 * full;
     // Where 16 were stored the rest is pending, where not the rest is zero.
-    const __m128i still = _mm_load_si128(reinterpret_cast<const __m128i *>(kStillPending[full]));
-    pending = {_mm_or_si128(_mm_and_si128(front, still), rest), total % 16};
+    const reg still = N::load(reinterpret_cast<const char *>(kStillPending[full]));
+    pending = {N::or_(N::and_(front, still), rest), total % 16};
   }
 
   // Writes the pending bytes plainly, from the register, in two stores of
   // 8, 4, 2 or 1 bytes that overlap where the count is not a power of two.
-  TEXTSCAN_UNCHECKED_READS char *flush() {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS char *flush() {
     const unsigned n = pending.count;
-    const __m128i x = pending.bytes;
+    const reg x = pending.bytes;
     if (n >= 8) {
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(w), x);
-      _mm_storel_epi64(reinterpret_cast<__m128i *>(w + n - 8), last_to_front(x, 16 - (n - 8)));
+      N::store8(w, x);
+      N::store8(w + n - 8, last_to_front<N>(x, 16 - (n - 8)));
     } else if (n >= 4) {
-      store_bytes(w, x, 4);
-      store_bytes(w + n - 4, last_to_front(x, 16 - (n - 4)), 4);
+      store_first(w, x, 4);
+      store_first(w + n - 4, last_to_front<N>(x, 16 - (n - 4)), 4);
     } else if (n >= 2) {
-      store_bytes(w, x, 2);
-      store_bytes(w + n - 2, last_to_front(x, 16 - (n - 2)), 2);
+      store_first(w, x, 2);
+      store_first(w + n - 2, last_to_front<N>(x, 16 - (n - 2)), 2);
     } else if (n == 1) {
-      store_bytes(w, x, 1);
+      store_first(w, x, 1);
     }
     w += n;
-    pending = {_mm_setzero_si128(), 0};
+    pending = {N::zero(), 0};
     return w;
+  }
+
+  // Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
+  TEXTSCAN_UNCHECKED_READS static void store_first(char *p, reg x, std::size_t size) {
+    const std::uint32_t first = N::first4(x);
+    std::memcpy(p, &first, size);
   }
 };
 
@@ -452,14 +418,16 @@ constexpr unsigned kChunkBits = (1u << kChunk) - 1;
 // NUL. `carried` marks the characters at its front that are the digits of
 // an escape of the chunk before, and is set to those of the next chunk.
 // Returns false, having written nothing, where escapes overlap.
-TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, Output &out,
-                                                  const Bytes &c) {
-  const unsigned percents = bits16(_mm_cmpeq_epi8(x, narrow(c.percent))) & ~carried;
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(typename N::reg x, unsigned &carried,
+                                                  Output<N> &out, const Bytes<N> &c) {
+  const unsigned percents = N::bits(N::eq(x, c.percent)) & ~carried;
   const unsigned escape_starts = percents & kChunkBits;
   const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   if ((escape_starts & pair_digits) != 0) return false;
   const unsigned kept = kChunkBits & ~pair_digits;
-  out.append(compact(decode_in_place(x, c), kept, c), static_cast<unsigned>(__builtin_popcount(kept)));
+  const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
+  out.append(compact(decode_in_place(x, values, c), kept, c), count16(kept));
   carried = pair_digits >> kChunk;
   return true;
 }
@@ -468,31 +436,36 @@ TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(__m128i x, unsigned &carried, 
 // loaded into `x`, the NUL behind them. A '%' with fewer than two
 // characters behind it is kept as it is, with what follows it. Returns
 // false, having written nothing, where escapes overlap.
-TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(__m128i x, unsigned length, unsigned carried,
-                                                       Output &out, const Bytes &c) {
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(typename N::reg x, unsigned length,
+                                                       unsigned carried, Output<N> &out,
+                                                       const Bytes<N> &c) {
   const unsigned text = (1u << length) - 1;
-  const unsigned percents = bits16(_mm_cmpeq_epi8(x, narrow(c.percent))) & text & ~carried;
+  const unsigned percents = N::bits(N::eq(x, c.percent)) & text & ~carried;
   if (escapes_overlap(percents)) return false;
   const unsigned escape_starts = percents & text >> 2;
   const unsigned truncated = percents & ~escape_starts;
   const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   const unsigned kept = text & ~pair_digits;
-  __m128i decoded = decode_in_place(x, c);
+  const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
+  typename N::reg decoded = decode_in_place(x, values, c);
   if (truncated != 0) {
     const auto from = static_cast<char>(__builtin_ctz(truncated));
-    const __m128i as_is = _mm_cmpgt_epi8(load16(kLaneIndex), _mm_set1_epi8(static_cast<char>(from - 1)));
-    decoded = select16(as_is, x, decoded);
+    const typename N::reg as_is =
+        N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(from - 1)));
+    decoded = N::select(as_is, x, decoded);
   }
-  out.append(compact(decoded, kept, c), static_cast<unsigned>(__builtin_popcount(kept)));
+  out.append(compact(decoded, kept, c), count16(kept));
   return true;
 }
 
 // Leaves the register for the byte loop from `r` to `stop`, over text
 // without a NUL up to two characters behind `stop`, and returns where the
 // byte loop stopped. The digits carried to `r` are passed over.
-TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, const char *stop,
-                                                             unsigned &carried, Output &out) {
-  r += __builtin_popcount(carried);
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, const char *stop,
+                                                             unsigned &carried, Output<N> &out) {
+  r += count16(carried);
   carried = 0;
   const Cursor c = decode_bytes(r, out.flush(), stop);
   out.w = c.w;
@@ -501,11 +474,12 @@ TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, con
 
 // Decodes the last `length` characters at `r`, fewer than 64 and no '%'
 // among them, in a window that may be loaded, and returns the end.
-TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length, Output &out,
-                                                       const Bytes &c) {
-  for (; length >= 16; length -= 16, r += 16) out.append(spaced(load16(r), c), 16);
-  const __m128i first = load16(reinterpret_cast<const char *>(kFirstBytes) + 16 - length);
-  out.append(_mm_and_si128(spaced(load16(r), c), first), length);
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length,
+                                                       Output<N> &out, const Bytes<N> &c) {
+  for (; length >= 16; length -= 16, r += 16) out.append(spaced(N::load(r), c), 16);
+  const typename N::reg first = N::load(reinterpret_cast<const char *>(kFirstBytes) + 16 - length);
+  out.append(N::and_(spaced(N::load(r), c), first), length);
   return out.flush();
 }
 
@@ -513,94 +487,79 @@ TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned 
 // the next; otherwise the bytes from `r` to the end of its page, zero bytes
 // behind them. Either way the text's next NUL, if it lies in that page, is
 // among them.
-TEXTSCAN_UNCHECKED_READS inline __m128i load_chunk(const char *r) {
-  if (fits_page(r, 16)) return load16(r);
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline typename N::reg load_chunk(const char *r) {
+  if (fits_page(r, 16)) return N::load(r);
   const char *last = reinterpret_cast<const char *>(
       (reinterpret_cast<std::uintptr_t>(r) | (kPage - 1)) - 15);
-  const __m128i page_end = load16(last);
+  const typename N::reg page_end = N::load(last);
   const auto before = static_cast<unsigned>(r - last);
-  if (bits16(_mm_cmpeq_epi8(page_end, _mm_setzero_si128())) >> before == 0) return load16(r);
-  return last_to_front(page_end, 16 - before);
+  if (N::bits(N::eq(page_end, N::zero())) >> before == 0) return N::load(r);
+  return last_to_front<N>(page_end, 16 - before);
 }
 
 // Decodes the characters from `r` to the NUL at `end`, fewer than 64 and
 // all in loadable windows, in chunks, the last of up to 16 characters.
 // Always inline: out of line, GCC would pass it the constants through
 // memory, which short texts pay for.
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r, const char *end, unsigned carried,
-                                                   Output &out, const Bytes &c) {
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r,
+                                                                          const char *end,
+                                                                          unsigned carried,
+                                                                          Output<N> &out,
+                                                                          const Bytes<N> &c) {
   while (end - r > 16) {
-    if (decode_chunk(load16(r), carried, out, c)) {
+    if (decode_chunk(N::load(r), carried, out, c)) {
       r += kChunk;
     } else {
       r = decode_bytes_from(r, r + kChunk, carried, out);
     }
   }
-  if (decode_last_chunk(load_chunk(r), static_cast<unsigned>(end - r), carried, out, c))
+  if (decode_last_chunk(load_chunk<N>(r), static_cast<unsigned>(end - r), carried, out, c))
     return out.flush();
-  r += __builtin_popcount(carried);
+  r += count16(carried);
   return decode_form_rest(r, out.flush());
 }
 
-// A window's first 62 characters, where every '%' starts an escape,
-// decoded and compacted in its four 16s: `bytes[i]` holds the decoded bytes
-// of 16 at its front, `count[i]` of them. The digits of an escape there
-// that lie behind the 62 are carried over to the next window.
+// A window's bytes compacted in its four 16s: `bytes[i]` holds the kept
+// bytes of 16 at its front, `count[i]` of them.
+template <class N>
 struct Decoded {
-  __m128i bytes[4];
+  typename N::reg bytes[4];
   unsigned count[4];
 };
 
-TEXTSCAN_UNCHECKED_READS inline Decoded decoded_window(const __m256i (&lanes)[2], std::uint64_t percents,
-                                                      unsigned &carried, const Bytes &c) {
-  const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
-  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  const std::uint64_t kept = kWindowChars & ~pair_digits;
-  const __m256i first_digits = hex_digits32(lanes[0], c), second_digits = hex_digits32(lanes[1], c);
-  const __m256i decoded[2] = {
-      decode_in_place32(lanes[0], pair_values32(first_digits, second_digits, c), c),
-      decode_in_place32(lanes[1], pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
-  Decoded d;
-  for (unsigned i = 0; i < 2; ++i) {
-    const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
-    const __m256i compacted = compact32(decoded[i], half_kept, c);
-    d.bytes[2 * i] = _mm256_castsi256_si128(compacted);
-    d.bytes[2 * i + 1] = _mm256_extracti128_si256(compacted, 1);
-    d.count[2 * i] = static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu));
-    d.count[2 * i + 1] = static_cast<unsigned>(__builtin_popcount(half_kept >> 16));
+// The bytes of a window decoded in place, in V's registers, at the set bits
+// of `kept`, compacted.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(
+    const typename V::reg (&decoded)[Window<V>::kLanes], std::uint64_t kept, const Bytes<V> &c) {
+  constexpr std::size_t kGroups = V::kWidth / 16;
+  Decoded<typename V::Narrow> d;
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
+    const auto lane_kept = static_cast<std::uint32_t>(kept >> (V::kWidth * i));
+    const typename V::reg compacted = compact(decoded[i], lane_kept, c);
+    for (std::size_t g = 0; g < kGroups; ++g) {
+      d.bytes[kGroups * i + g] = V::group16(compacted, static_cast<unsigned>(g));
+      d.count[kGroups * i + g] = count16(lane_kept >> (16 * g) & 0xFFFFu);
+    }
   }
-  carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
   return d;
 }
 
-// Decodes the first 62 characters of the window at `r`, loaded into
-// `lanes`, where every '%' starts an escape, into `out`, and returns the
-// read position behind them.
-TEXTSCAN_UNCHECKED_READS inline const char *decode_window(const char *r, const __m256i (&lanes)[2],
-                                                         std::uint64_t percents,
-                                                         unsigned &carried, Output &out,
-                                                         const Bytes &c) {
-  const Decoded d = decoded_window(lanes, percents, carried, c);
-  for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
-  return r + kWindowAdvance;
-}
-
-// The same, stored straight into the text at `w`: each 16 as a whole
-// vector, `w` moved on by the count of its decoded bytes. The bytes a store
-// puts behind those are not final, and the decoding of what follows writes
-// over them, so this is for a window behind which at least 16 decoded
-// bytes are known to follow. The stores end at w + 64 at most, so with `w`
-// in front of the window they leave the characters behind its 62 alone.
-// Returns the new `w`.
-TEXTSCAN_UNCHECKED_READS inline char *decode_window_into(char *w, const __m256i (&lanes)[2],
-                                                        std::uint64_t percents, unsigned &carried,
-                                                        const Bytes &c) {
-  const Decoded d = decoded_window(lanes, percents, carried, c);
-  for (unsigned i = 0; i < 4; ++i) {
-    store16(w, d.bytes[i]);
-    w += d.count[i];
+// The window's 64 bytes decoded as if every '%' started an escape, its
+// last pair of digits taken as followed by zero bytes.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline void decode_lanes(const Window<V> &window, const Bytes<V> &c,
+                                                  typename V::reg (&decoded)[Window<V>::kLanes]) {
+  constexpr std::size_t kLanes = Window<V>::kLanes;
+  typename V::reg digits[kLanes + 1];
+  for (std::size_t i = 0; i < kLanes; ++i) digits[i] = hex_digits(window.lane[i], c);
+  digits[kLanes] = V::zero();
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    decoded[i] = decode_in_place(window.lane[i], pair_values<V>(digits[i], digits[i + 1], c.high_nibble),
+                                 c);
   }
-  return w;
 }
 
 // Copies `n` bytes, at least one Word and at most two, from `from` to `to`:
@@ -615,18 +574,26 @@ TEXTSCAN_UNCHECKED_READS inline void copy_two_words(char *to, const char *from, 
   std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
 }
 
-// Copies `n` bytes, 64 at most, from `from` to `to`, in two stores of a
-// size that overlap where `n` is not that size.
+// Copies `n` bytes, 64 at most, from `from` to `to`, in stores that overlap
+// where `n` is not a multiple of their size.
+template <class V>
 TEXTSCAN_UNCHECKED_READS inline void copy_exactly(char *to, const char *from, unsigned n) {
   if (n >= 32) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
-    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + n - 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), first);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + n - 32), last);
+    constexpr unsigned kStep = V::kWidth;
+    typename V::reg first[32 / kStep], last[32 / kStep];
+    for (unsigned i = 0; i < 32 / kStep; ++i) {
+      first[i] = V::load(from + i * kStep);
+      last[i] = V::load(from + n - 32 + i * kStep);
+    }
+    for (unsigned i = 0; i < 32 / kStep; ++i) {
+      V::store(to + i * kStep, first[i]);
+      V::store(to + n - 32 + i * kStep, last[i]);
+    }
   } else if (n >= 16) {
-    const __m128i first = load16(from), last = load16(from + n - 16);
-    store16(to, first);
-    store16(to + n - 16, last);
+    using N = typename V::Narrow;
+    const typename N::reg first = N::load(from), last = N::load(from + n - 16);
+    N::store(to, first);
+    N::store(to + n - 16, last);
   } else if (n >= 8) {
     copy_two_words<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
@@ -636,78 +603,111 @@ TEXTSCAN_UNCHECKED_READS inline void copy_exactly(char *to, const char *from, un
   }
 }
 
+// Writes a window's compacted bytes at `w` exactly, through 64 bytes on the
+// stack, and returns the end of what it wrote.
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline char *write_exactly(char *w, const Decoded<N> &d) {
+  alignas(32) char bytes[kBlock + 16];
+  unsigned n = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    N::store(bytes + n, d.bytes[i]);
+    n += d.count[i];
+  }
+  copy_exactly<N>(w, bytes, n);
+  return w + n;
+}
+
+// Stores a window's compacted bytes straight into the text at `w`, each
+// 16 as a whole vector, `w` moved on by the count of its bytes, and
+// returns the new `w`. The bytes such a store puts behind those are not
+// final, and the decoding of what follows writes over them, so this is
+// for a window behind which at least 16 decoded bytes are known to follow;
+// the stores end at w + 64 at most, so with `w` two characters in front of
+// the window they leave the characters behind its 62 alone.
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline char *store_straight(char *w, const Decoded<N> &d) {
+  for (unsigned i = 0; i < 4; ++i) {
+    N::store(w, d.bytes[i]);
+    w += d.count[i];
+  }
+  return w;
+}
+
+// Appends a window's compacted bytes to `out`.
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_window(Output<N> &out,
+                                                                         const Decoded<N> &d) {
+  for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
+}
+
+// A window's first 62 characters, where every '%' starts an escape,
+// decoded and compacted. The digits of an escape there that lie behind the
+// 62 are carried over to the next window.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> decoded_window(const Window<V> &window,
+                                                                          std::uint64_t percents,
+                                                                          unsigned &carried,
+                                                                          const Bytes<V> &c) {
+  const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
+  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  typename V::reg decoded[Window<V>::kLanes];
+  decode_lanes(window, c, decoded);
+  carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
+  return compacted_window<V>(decoded, kWindowChars & ~pair_digits, c);
+}
+
 // Decodes the last `length` characters of the text, fewer than 64, the NUL
-// behind them, in the window at `r` loaded into `lanes`: compacted as a
-// window is, into 64 bytes on the stack, then copied to `w` exactly. A '%'
-// with fewer than two characters behind it is kept as it is, with what
-// follows it. Returns the end of what it wrote, or nullptr, having written
-// nothing, where escapes overlap.
-TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(char *w, const __m256i (&lanes)[2],
+// behind them, in `window`: compacted as a window is, then written exactly.
+// A '%' with fewer than two characters behind it is kept as it is, with
+// what follows it. Returns the end of what it wrote, or nullptr, having
+// written nothing, where escapes overlap.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(char *w, const Window<V> &window,
                                                         std::uint64_t percents, unsigned length,
-                                                        unsigned carried, const Bytes &c) {
+                                                        unsigned carried, const Bytes<V> &c) {
   const std::uint64_t text = (std::uint64_t{1} << length) - 1;
   percents &= text & ~std::uint64_t{carried};
   if (escapes_overlap(percents)) return nullptr;
   const std::uint64_t escape_starts = percents & text >> 2;
   const std::uint64_t truncated = percents & ~escape_starts;
   const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  const std::uint64_t kept = text & ~pair_digits;
-  const __m256i first_digits = hex_digits32(lanes[0], c), second_digits = hex_digits32(lanes[1], c);
-  __m256i decoded[2] = {
-      decode_in_place32(lanes[0], pair_values32(first_digits, second_digits, c), c),
-      decode_in_place32(lanes[1], pair_values32(second_digits, _mm256_setzero_si256(), c), c)};
+  typename V::reg decoded[Window<V>::kLanes];
+  decode_lanes(window, c, decoded);
   if (truncated != 0) {
     // The bytes from the truncated escape on, as they are.
-    const auto from = static_cast<char>(lowest(truncated));
-    const __m256i index = _mm256_add_epi8(_mm256_broadcastsi128_si256(load16(kLaneIndex)),
-                                          _mm256_set_epi64x(0x1010101010101010, 0x1010101010101010, 0, 0));
-    for (unsigned i = 0; i < 2; ++i) {
-      const __m256i at = _mm256_add_epi8(index, _mm256_set1_epi8(static_cast<char>(32 * i)));
-      decoded[i] = select32(_mm256_cmpgt_epi8(at, _mm256_set1_epi8(static_cast<char>(from - 1))),
-                            lanes[i], decoded[i]);
+    const typename V::reg from = V::splat(static_cast<char>(lowest(truncated) - 1));
+    for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
+      decoded[i] = V::select(V::greater(V::load(kPlaces.at + i * V::kWidth), from),
+                             window.lane[i], decoded[i]);
     }
   }
-  alignas(32) char bytes[kBlock + 16];
-  unsigned n = 0;
-  for (unsigned i = 0; i < 2; ++i) {
-    const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
-    const __m256i compacted = compact32(decoded[i], half_kept, c);
-    store16(bytes + n, _mm256_castsi256_si128(compacted));
-    n += static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu));
-    store16(bytes + n, _mm256_extracti128_si256(compacted, 1));
-    n += static_cast<unsigned>(__builtin_popcount(half_kept >> 16));
-  }
-  copy_exactly(w, bytes, n);
-  return w + n;
+  return write_exactly(w, compacted_window<V>(decoded, text & ~pair_digits, c));
 }
 
 // Before a window without '%': the pending bytes and the first characters
 // at `r` make a whole vector, and the next window starts behind them.
-TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Output &out,
-                                                            const Bytes &c) {
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Output<N> &out,
+                                                            const Bytes<N> &c) {
   const unsigned n = out.pending.count;
-  store16(out.w, _mm_or_si128(out.pending.bytes, slide_up(spaced(load16(r), c), n)));
+  N::store(out.w, N::or_(out.pending.bytes, slide_up<N>(spaced(N::load(r), c), n)));
   out.w += 16;
-  out.pending = {_mm_setzero_si128(), 0};
+  out.pending = {N::zero(), 0};
   return r + 16 - n;
 }
 
-// Decodes the window at `r`, which holds no NUL and the '%' bits
-// `percents`, and returns the read position behind what it decoded.
+// A window without '%' (nor digits carried into it): copied, each '+' a
+// space, or first the pending bytes completed. Returns the read position
+// behind what it took.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline const char *decode_whole_window(const char *r,
-                                                               const Window<V> &window,
-                                                               std::uint64_t percents,
-                                                               unsigned &carried, Output &out,
-                                                               const Bytes &c) {
-  if ((percents | carried) == 0) {
-    if (out.pending.count != 0) return complete_pending(r, out, c);
-    copy_window(window, out.w);
-    out.w += kBlock;
-    return r + kBlock;
-  }
-  if (escapes_overlap(percents)) return decode_bytes_from(r, r + kBlock - 2, carried, out);
-  return decode_window(r, window.lane, percents, carried, out, c);
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *copy_whole_window(const char *r,
+                                                             const Window<V> &window,
+                                                             Output<typename V::Narrow> &out,
+                                                             const Bytes<typename V::Narrow> &c) {
+  if (out.pending.count != 0) return complete_pending(r, out, c);
+  copy_window(window, out.w);
+  out.w += kBlock;
+  return r + kBlock;
 }
 
 // Whether the 64 characters at `r` hold no NUL, so that the text goes on
@@ -717,13 +717,34 @@ TEXTSCAN_UNCHECKED_READS inline bool goes_on(const char *r) {
   return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_either(V::zero(), V::zero());
 }
 
+// Decodes the window at `r` that holds the text's NUL at `length`, with
+// the digits `carried` at its front, and returns the end. The short text's
+// first window and the loop's last take it, with the constants where they
+// are used and in registers.
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_end_window(
+    const char *r, const Window<V> &window, std::uint64_t percents, unsigned length,
+    unsigned carried, Output<typename V::Narrow> &out, const Bytes<V> &c) {
+  const Bytes<typename V::Narrow> n = narrowed(c);
+  if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
+    return decode_last_plain(r, length, out, n);
+  if (length <= 16) {
+    if (decode_last_chunk(V::group16(window.lane[0], 0), length, carried, out, n))
+      return out.flush();
+  } else if (char *end = decode_last_window(out.flush(), window, percents, length, carried, c)) {
+    return end;
+  }
+  return decode_to_end(r, r + length, carried, out, n);
+}
+
 // The compacting decoder: every window and chunk in the register, but for
 // windows with overlapping escapes.
 template <class V>
 TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
+  using N = typename V::Narrow;
   const char *r = text;
   alignas(16) char scratch[16];
-  Output out{text, {_mm_setzero_si128(), 0}, scratch};
+  Output<N> out{text, {N::zero(), 0}, scratch};
   unsigned carried = 0;  // digits at r of an escape in front of it
   const typename V::reg nul = V::zero(), percent = V::splat('%');
   // A text that ends in its first window takes the constants where they
@@ -731,59 +752,37 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
   // longer text holds the constants in registers.
   if (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(nul);
-    if (nuls != 0) {
-      const unsigned length = lowest(nuls);
-      const Bytes plain = byte_constants();
-      if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
-        return decode_last_plain(r, length, out, plain);
-      if (length <= 16) {
-        if (decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, 0, out, plain))
-          return out.flush();
-      } else if (char *end = decode_last_window(out.w, window.lane, window.equal(percent), length, 0,
-                                                plain)) {
-        return end;
-      }
-      return decode_to_end(r, r + length, 0, out, plain);
-    }
+    if (const std::uint64_t nuls = window.equal(nul))
+      return decode_end_window(r, window, window.equal(percent), lowest(nuls), 0, out,
+                               byte_constants<V>());
   }
-  const Bytes c = held(byte_constants());
+  // The steps of 16 bytes take the constants' first 16 bytes where they
+  // use them (narrowed(), which costs no instruction): held apart from
+  // the loop's, they would take registers of their own.
+  const Bytes<V> c = held(byte_constants<V>());
   for (;;) {
     const char *end = end_before_next_page<V>(r);
-    if (end == nullptr) {
-      const Window<V> window(r);
-      const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-      if (nuls == 0) {
-        if ((percents | carried) != 0 && !escapes_overlap(percents) && r - out.w >= 2 &&
-            goes_on<V>(r + kBlock)) {
-          // 64 characters follow the window, which decode to at least 21
-          // bytes, and the writing is two characters behind the reading:
-          // the window's stores may go straight into the text.
-          if (out.pending.count != 0) out.flush();
-          out.w = decode_window_into(out.w, window.lane, percents, carried, c);
-          r += kWindowAdvance;
-          continue;
-        }
-        r = decode_whole_window(r, window, percents, carried, out, c);
-        continue;
-      }
-      const unsigned length = lowest(nuls);
-      if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
-        return decode_last_plain(r, length, out, c);
-      if (length <= 16) {
-        if (decode_last_chunk(_mm256_castsi256_si128(window.lane[0]), length, carried, out, c))
-          return out.flush();
-      } else if (char *last = decode_last_window(out.flush(), window.lane, percents, length, carried,
-                                                 c)) {
-        return last;
-      }
-      end = r + length;
+    if (end != nullptr) return decode_to_end(r, end, carried, out, narrowed(c));
+    const Window<V> window(r);
+    const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
+    if (nuls != 0) return decode_end_window(r, window, percents, lowest(nuls), carried, out, c);
+    if ((percents | carried) == 0) {
+      r = copy_whole_window(r, window, out, narrowed(c));
+    } else if (escapes_overlap(percents)) {
+      r = decode_bytes_from(r, r + kBlock - 2, carried, out);
+    } else if (r - out.w >= 2 && goes_on<V>(r + kBlock)) {
+      // 64 characters follow the window, which decode to at least 21
+      // bytes, and the writing is two characters behind the reading: the
+      // window's stores may go straight into the text.
+      if (out.pending.count != 0) out.flush();
+      out.w = store_straight(out.w, decoded_window(window, percents, carried, c));
+      r += kWindowAdvance;
+    } else {
+      append_window(out, decoded_window(window, percents, carried, c));
+      r += kWindowAdvance;
     }
-    return decode_to_end(r, end, carried, out, c);
   }
 }
-
-#endif  // __AVX2__
 
 }  // namespace
 }  // namespace textscan_detail

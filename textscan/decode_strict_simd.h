@@ -8,9 +8,9 @@
 // no escape, and a '%' too near the text's NUL, are kept as they are, which
 // the NUL, no digit either, makes happen by itself.
 //
-// The run decoder (SSE2, NEON) decodes a window in its registers and moves
-// the runs between the escapes' pairs together on the stack (below). The
-// compacting decoder (AVX2) takes each window as decode_simd.h's
+// The run decoder (SSE2) decodes a window in its registers and moves the
+// runs between the escapes' pairs together on the stack (below). The
+// compacting decoder (SSSE3, AVX2, NEON) takes each window as decode_simd.h's
 // does and writes the same three ways, with the same page safety; the
 // window that holds the NUL, also where the window at the reading position
 // would reach into a page the text does not touch (then the aligned block
@@ -37,55 +37,113 @@ namespace {
 constexpr unsigned kStrictWindowAdvance = kBlock - 2;
 constexpr std::uint64_t kStrictWindowChars = ~std::uint64_t{0} >> 2;
 
-// The operations of 16-byte registers that the strict decoder needs beside
-// those of V: on SSE2 and on NEON.
-#if defined(TEXTSCAN_SSE2)
-struct Lanes16 {
-  using reg = __m128i;
-  TEXTSCAN_UNCHECKED_READS static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
-  // Unsigned, saturated at 255.
-  TEXTSCAN_UNCHECKED_READS static reg add_saturated(reg a, reg b) { return _mm_adds_epu8(a, b); }
-  TEXTSCAN_UNCHECKED_READS static reg and_(reg a, reg b) { return _mm_and_si128(a, b); }
-  // a & ~b
-  TEXTSCAN_UNCHECKED_READS static reg and_not(reg a, reg b) { return _mm_andnot_si128(b, a); }
-  // All ones where the top bit of a byte is set.
-  TEXTSCAN_UNCHECKED_READS static reg top_bit_set(reg a) {
-    return _mm_cmpgt_epi8(_mm_setzero_si128(), a);
-  }
-  // Each byte times 16, modulo 256.
-  TEXTSCAN_UNCHECKED_READS static reg times_16(reg a) {
-    return _mm_and_si128(_mm_slli_epi16(a, 4), _mm_set1_epi8(static_cast<char>(0xF0)));
-  }
-  // Bytes n to 15 of `a`, then bytes 0 to n - 1 of `b`.
-  template <int n>
-  TEXTSCAN_UNCHECKED_READS static reg shift_in(reg a, reg b) {
-    return _mm_or_si128(_mm_srli_si128(a, n), _mm_slli_si128(b, 16 - n));
-  }
-};
-#elif defined(TEXTSCAN_NEON)
-struct Lanes16 {
-  using reg = uint8x16_t;
-  TEXTSCAN_UNCHECKED_READS static reg add(reg a, reg b) { return vaddq_u8(a, b); }
-  TEXTSCAN_UNCHECKED_READS static reg add_saturated(reg a, reg b) { return vqaddq_u8(a, b); }
-  TEXTSCAN_UNCHECKED_READS static reg and_(reg a, reg b) { return vandq_u8(a, b); }
-  TEXTSCAN_UNCHECKED_READS static reg and_not(reg a, reg b) { return vbicq_u8(a, b); }
-  TEXTSCAN_UNCHECKED_READS static reg top_bit_set(reg a) {
-    return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(a), 7));
-  }
-  TEXTSCAN_UNCHECKED_READS static reg times_16(reg a) { return vshlq_n_u8(a, 4); }
-  template <int n>
-  TEXTSCAN_UNCHECKED_READS static reg shift_in(reg a, reg b) { return vextq_u8(a, b, n); }
-};
-#endif
+// A window decoded in place, which both decoders do (strict_window(), for
+// any vector type), then the run decoder and the compacting one (for the
+// vector types of decode_form_compacting()).
 
-#if defined(TEXTSCAN_SSE2) || defined(TEXTSCAN_NEON)
+// The byte constants of the strict decoders: those of the form decoder
+// that they share, and those of the digits.
+template <class T>
+struct StrictBytes {
+  using reg = typename T::reg;
+  Bytes<T> form;  // percent, plus, space, zero_digit, high_nibble, second_half_eight
+  reg case_bit, letter_a, ten;
+  // Added with unsigned saturation to the distance from '0' (from 'a'),
+  // they set the top bit exactly where it is 10 (6) or more.
+  reg digit_room, letter_room;
+};
+
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline StrictBytes<T> strict_constants() {
+  return {byte_constants<T>(), T::splat(0x20),         T::splat('a'),
+          T::splat(10),        T::splat(0x80 - 10), T::splat(0x80 - 6)};
+}
+
+// The constants held in registers, for loops.
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline StrictBytes<T> held(const StrictBytes<T> &c) {
+  return {held(c.form), T::hold(c.case_bit), T::hold(c.letter_a), T::hold(c.ten),
+          T::hold(c.digit_room), T::hold(c.letter_room)};
+}
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline StrictBytes<typename V::Narrow> narrowed(const StrictBytes<V> &c) {
+  return {narrowed(c.form),          V::group16(c.case_bit, 0),    V::group16(c.letter_a, 0),
+          V::group16(c.ten, 0),      V::group16(c.digit_room, 0), V::group16(c.letter_room, 0)};
+}
+
+// The digits of a register: each byte's value as a hexadecimal digit where
+// it is one (anything where not), and a byte whose top bit is set where it
+// is not. A digit's value is the smaller of its distance from '0' and 10
+// more than its distance from 'a' with the case bit set, modulo 256: each
+// is the value where the byte is a digit of its kind, and the other then
+// lies at 16 or above.
+template <class T>
+struct StrictDigits {
+  typename T::reg value, not_digit;
+};
+
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline StrictDigits<T> strict_digits(typename T::reg x,
+                                                              const StrictBytes<T> &c) {
+  const typename T::reg from_0 = T::sub(x, c.form.zero_digit);
+  const typename T::reg from_a = T::sub(T::or_(x, c.case_bit), c.letter_a);
+  return {T::min(from_0, T::add(from_a, c.ten)),
+          T::and_(T::add_saturated(from_0, c.digit_room), T::add_saturated(from_a, c.letter_room))};
+}
+
+// A register decoded, from its digits and those of the register behind it:
+// an escape's value at its '%', a space for '+', every other byte as it
+// is. `escapes` gets all ones where an escape starts.
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_strict(typename T::reg x,
+                                                              const StrictDigits<T> &digits,
+                                                              const StrictDigits<T> &next,
+                                                              typename T::reg &escapes,
+                                                              const StrictBytes<T> &c) {
+  const typename T::reg values = pair_values<T>(digits.value, next.value, c.form.high_nibble);
+  const typename T::reg not_pair =
+      T::or_(T::template shift_in<1>(digits.not_digit, next.not_digit),
+             T::template shift_in<2>(digits.not_digit, next.not_digit));
+  escapes = T::and_not(T::eq(x, c.form.percent), T::top_bit_set(not_pair));
+  return T::select(escapes, values, spaced(x, c.form));
+}
+
+// The 64 bytes of a window decoded in place, and the bits of the escapes
+// that start in it. The escapes of its last two bytes are found as if the
+// window were followed by zero bytes, no digits: the callers leave those
+// bytes out, or the window holds the text's NUL, past which no escape
+// reaches.
+template <class V>
+struct StrictWindow {
+  typename V::reg decoded[Window<V>::kLanes];
+  std::uint64_t escape_starts;
+};
+
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline StrictWindow<V> strict_window(const Window<V> &window,
+                                                             const StrictBytes<V> &c) {
+  constexpr std::size_t kLanes = Window<V>::kLanes;
+  StrictDigits<V> digits[kLanes + 1];
+  for (std::size_t i = 0; i < kLanes; ++i) digits[i] = strict_digits(window.lane[i], c);
+  digits[kLanes] = {V::zero(), V::zero()};
+  StrictWindow<V> s;
+  s.escape_starts = 0;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    typename V::reg escapes;
+    s.decoded[i] = decode_strict(window.lane[i], digits[i], digits[i + 1], escapes, c);
+    s.escape_starts |= std::uint64_t{V::bits(escapes)} << (i * V::kWidth);
+  }
+  return s;
+}
+
 // The run decoder, for 16-byte registers without byte shuffles to compact
-// with (SSE2) or where none is written yet (NEON). A window is decoded in
-// place in its registers, as the compacting decoder does: each escape's
-// value at its '%', a space for '+', every other byte as it is; stored on
-// the stack, the runs of bytes between the escapes' pairs are moved
-// together there, a run or two of 16 bytes each; and the decoded bytes are
-// copied to the text exactly. So every byte written is final, and nothing
+// with (SSE2). A window is decoded in place in its registers, as the
+// compacting decoder does (strict_window()): each escape's value at its
+// '%', a space for '+', every other byte as it is; stored on the stack,
+// the runs of bytes between the escapes' pairs are moved together there, a
+// run or two of 16 bytes each; and the decoded bytes are copied to the
+// text exactly. So every byte written is final, and nothing
 // is written where the text has not been read.
 //
 // The window's first 62 characters are decoded, and the pair of an escape
@@ -96,67 +154,9 @@ struct Lanes16 {
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline std::uint64_t decode_strict_in_place(const Window<V> &window,
                                                                      char *decoded) {
-  using L = Lanes16;
-  using reg = typename V::reg;
-  constexpr std::size_t kLanes = Window<V>::kLanes;
-  const reg zero_digit = V::splat('0'), case_bit = V::splat(0x20), letter_a = V::splat('a');
-  const reg ten = V::splat(10), digit_room = V::splat(0x80 - 10), letter_room = V::splat(0x80 - 6);
-  // As strict_digits() does on AVX2.
-  reg value[kLanes + 1], not_digit[kLanes + 1];
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    const reg x = window.lane[i];
-    const reg from_0 = V::sub(x, zero_digit);
-    const reg from_a = V::sub(V::or_(x, case_bit), letter_a);
-    value[i] = V::min(from_0, L::add(from_a, ten));
-    not_digit[i] = L::and_(L::add_saturated(from_0, digit_room), L::add_saturated(from_a, letter_room));
-  }
-  value[kLanes] = not_digit[kLanes] = V::zero();
-  std::uint64_t escape_starts = 0;
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    const reg x = window.lane[i];
-    const reg values = L::add(L::times_16(L::template shift_in<1>(value[i], value[i + 1])),
-                              L::template shift_in<2>(value[i], value[i + 1]));
-    const reg not_pair = V::or_(L::template shift_in<1>(not_digit[i], not_digit[i + 1]),
-                                L::template shift_in<2>(not_digit[i], not_digit[i + 1]));
-    const reg escapes = L::and_not(V::eq(x, V::splat('%')), L::top_bit_set(not_pair));
-    const reg spaced = V::select(V::eq(x, V::splat('+')), V::splat(' '), x);
-    V::store(decoded + i * V::kWidth, V::select(escapes, values, spaced));
-    escape_starts |= std::uint64_t{V::bits(escapes)} << (i * V::kWidth);
-  }
-  return escape_starts;
-}
-
-// Copies `n` bytes, 64 at most, from `from` to `to`, in stores that overlap
-// where `n` is not a multiple of their size.
-template <class Word>
-TEXTSCAN_UNCHECKED_READS inline void copy_words(char *to, const char *from, unsigned n) {
-  Word first, last;
-  std::memcpy(&first, from, sizeof(Word));
-  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
-  std::memcpy(to, &first, sizeof(Word));
-  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
-}
-
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline void copy_up_to_64(char *to, const char *from, unsigned n) {
-  if (n >= 32) {
-    const typename V::reg a = V::load(from), b = V::load(from + 16), c = V::load(from + n - 32),
-                          d = V::load(from + n - 16);
-    V::store(to, a);
-    V::store(to + 16, b);
-    V::store(to + n - 32, c);
-    V::store(to + n - 16, d);
-  } else if (n >= 16) {
-    const typename V::reg a = V::load(from), b = V::load(from + n - 16);
-    V::store(to, a);
-    V::store(to + n - 16, b);
-  } else if (n >= 8) {
-    copy_words<std::uint64_t>(to, from, n);
-  } else if (n >= 4) {
-    copy_words<std::uint32_t>(to, from, n);
-  } else {
-    for (unsigned i = 0; i < n; ++i) to[i] = from[i];
-  }
+  const StrictWindow<V> s = strict_window(window, strict_constants<V>());
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) V::store(decoded + i * V::kWidth, s.decoded[i]);
+  return s.escape_starts;
 }
 
 // Decodes the window at `r`, loaded as `window`, up to its character
@@ -196,7 +196,7 @@ TEXTSCAN_UNCHECKED_READS inline Runs decode_strict_runs(const Window<V> &window,
     move_run(limit);
     from = limit;
   }
-  copy_up_to_64<V>(w, packed, n);
+  copy_exactly<V>(w, packed, n);
   return {from, n};
 }
 
@@ -221,169 +221,59 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
   }
   return decode_form_strict_rest(r, w);
 }
-#endif
-
-#ifdef __AVX2__
-
-// The byte constants of the strict compacting decoder: those of the form
-// decoder that it shares, and those of its digits.
-struct StrictBytes {
-  Bytes form;  // percent, plus, space, zero_digit, high_nibble, second_half_eight
-  __m256i case_bit, letter_a, ten;
-  // Added with unsigned saturation to the distance from '0' (from 'a'),
-  // they set the top bit exactly where it is 10 (6) or more.
-  __m256i digit_room, letter_room;
-};
-
-TEXTSCAN_UNCHECKED_READS inline StrictBytes strict_constants() {
-  return {byte_constants(), _mm256_set1_epi8(0x20), _mm256_set1_epi8('a'), _mm256_set1_epi8(10),
-          _mm256_set1_epi8(0x80 - 10), _mm256_set1_epi8(0x80 - 6)};
-}
-
-// The constants held in registers, for loops.
-TEXTSCAN_UNCHECKED_READS inline StrictBytes held(StrictBytes c) {
-  return {held(c.form), opaque(c.case_bit), opaque(c.letter_a), opaque(c.ten),
-          opaque(c.digit_room), opaque(c.letter_room)};
-}
-
-// The digits of 32 bytes: each byte's value as a hexadecimal digit where it
-// is one (anything where not), and a byte whose top bit is set where it is
-// not. A digit's value is the smaller of its distance from '0' and 10 more
-// than its distance from 'a' with the case bit set, modulo 256: each is the
-// value where the byte is a digit of its kind, and the other then lies at
-// 16 or above.
-struct StrictDigits {
-  __m256i value, not_digit;
-};
-
-TEXTSCAN_UNCHECKED_READS inline StrictDigits strict_digits(__m256i x, const StrictBytes &c) {
-  const __m256i from_0 = _mm256_sub_epi8(x, c.form.zero_digit);
-  const __m256i from_a = _mm256_sub_epi8(_mm256_or_si256(x, c.case_bit), c.letter_a);
-  return {_mm256_min_epu8(from_0, _mm256_add_epi8(from_a, c.ten)),
-          _mm256_and_si256(_mm256_adds_epu8(from_0, c.digit_room),
-                           _mm256_adds_epu8(from_a, c.letter_room))};
-}
-
-// 32 bytes decoded, from their digits and those of the 32 behind them: an
-// escape's value at its '%', a space for '+', every other byte as it is.
-// `escapes` gets all ones where an escape starts.
-TEXTSCAN_UNCHECKED_READS inline __m256i decode_strict32(__m256i x, const StrictDigits &digits,
-                                                       const StrictDigits &next, __m256i &escapes,
-                                                       const StrictBytes &c) {
-  const __m256i values = pair_values32(digits.value, next.value, c.form);
-  const __m256i across = _mm256_permute2x128_si256(digits.not_digit, next.not_digit, 0x21);
-  const __m256i not_pair = _mm256_or_si256(_mm256_alignr_epi8(across, digits.not_digit, 1),
-                                           _mm256_alignr_epi8(across, digits.not_digit, 2));
-  escapes = _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), not_pair),
-                                _mm256_cmpeq_epi8(x, c.form.percent));
-  const __m256i spaced = select32(_mm256_cmpeq_epi8(x, c.form.plus), c.form.space, x);
-  return select32(escapes, values, spaced);
-}
-
-// The 64 bytes of a window decoded in place, and the bits of the escapes
-// that start in it. The escapes of its last two bytes are found as if the
-// window were followed by digits: the callers leave those bytes out, or the
-// window holds the text's NUL, past which no escape reaches.
-struct StrictWindow {
-  __m256i decoded[2];
-  std::uint64_t escape_starts;
-};
-
-TEXTSCAN_UNCHECKED_READS inline StrictWindow strict_window(const __m256i (&lanes)[2],
-                                                          const StrictBytes &c) {
-  const StrictDigits first = strict_digits(lanes[0], c), second = strict_digits(lanes[1], c);
-  const StrictDigits after = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-  StrictWindow s;
-  __m256i escapes[2];
-  s.decoded[0] = decode_strict32(lanes[0], first, second, escapes[0], c);
-  s.decoded[1] = decode_strict32(lanes[1], second, after, escapes[1], c);
-  s.escape_starts = static_cast<std::uint32_t>(_mm256_movemask_epi8(escapes[0])) |
-                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(escapes[1]))}
-                        << 32;
-  return s;
-}
-
-// The bytes of a window decoded in place at the set bits of `kept`,
-// compacted in its four 16s.
-TEXTSCAN_UNCHECKED_READS inline Decoded compacted_window(const __m256i (&decoded)[2],
-                                                        std::uint64_t kept, const Bytes &c) {
-  Decoded d;
-  for (unsigned i = 0; i < 2; ++i) {
-    const auto half_kept = static_cast<std::uint32_t>(kept >> (32 * i));
-    const __m256i compacted = compact32(decoded[i], half_kept, c);
-    d.bytes[2 * i] = _mm256_castsi256_si128(compacted);
-    d.bytes[2 * i + 1] = _mm256_extracti128_si256(compacted, 1);
-    d.count[2 * i] = static_cast<unsigned>(__builtin_popcount(half_kept & 0xFFFFu));
-    d.count[2 * i + 1] = static_cast<unsigned>(__builtin_popcount(half_kept >> 16));
-  }
-  return d;
-}
 
 // A window's first 62 characters decoded and compacted. The digits of an
 // escape there that lie behind the 62 are carried over to the next window.
-TEXTSCAN_UNCHECKED_READS inline Decoded decoded_strict_window(const __m256i (&lanes)[2],
-                                                             unsigned &carried,
-                                                             const StrictBytes &c) {
-  const StrictWindow s = strict_window(lanes, c);
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> decoded_strict_window(
+    const Window<V> &window, unsigned &carried, const StrictBytes<V> &c) {
+  const StrictWindow<V> s = strict_window(window, c);
   const std::uint64_t escape_starts = s.escape_starts & kStrictWindowChars;
   const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   carried = static_cast<unsigned>(pair_digits >> kStrictWindowAdvance);
-  return compacted_window(s.decoded, kStrictWindowChars & ~pair_digits, c.form);
+  return compacted_window<V>(s.decoded, kStrictWindowChars & ~pair_digits, c.form);
 }
 
-// Decodes the characters of the block loaded into `lanes` from bit `from`
-// to the NUL at bit `length`, the digits `carried` at `from` passed over,
-// into 64 bytes on the stack, copied to `w` exactly. Returns the end of
-// what it wrote.
-TEXTSCAN_UNCHECKED_READS inline char *decode_strict_last(char *w, const __m256i (&lanes)[2],
+// Decodes the characters of the block loaded into `window` from bit
+// `from` to the NUL at bit `length`, the digits `carried` at `from` passed
+// over, and writes them to `w` exactly. Returns the end of what it wrote.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline char *decode_strict_last(char *w, const Window<V> &window,
                                                         unsigned from, unsigned length,
-                                                        unsigned carried, const StrictBytes &c) {
+                                                        unsigned carried,
+                                                        const StrictBytes<V> &c) {
   const std::uint64_t text = ((std::uint64_t{1} << length) - 1) & ~((std::uint64_t{1} << from) - 1);
-  const StrictWindow s = strict_window(lanes, c);
+  const StrictWindow<V> s = strict_window(window, c);
   const std::uint64_t escape_starts = s.escape_starts & text;
   const std::uint64_t pair_digits =
       escape_starts << 1 | escape_starts << 2 | std::uint64_t{carried} << from;
-  const Decoded d = compacted_window(s.decoded, text & ~pair_digits, c.form);
-  alignas(32) char bytes[kBlock + 16];
-  unsigned n = 0;
-  for (unsigned i = 0; i < 4; ++i) {
-    store16(bytes + n, d.bytes[i]);
-    n += d.count[i];
-  }
-  copy_exactly(w, bytes, n);
-  return w + n;
+  return write_exactly(w, compacted_window<V>(s.decoded, text & ~pair_digits, c.form));
 }
 
 // Decodes a text of `length` characters, 15 at most, loaded into `x` with
 // its NUL, in one 16-byte register, and returns the end. The pair of each
 // '%' lies in the register: the NUL stops the escapes in front of it.
-TEXTSCAN_UNCHECKED_READS inline char *decode_strict_short(__m128i x, unsigned length, Output &out,
-                                                         const StrictBytes &c) {
-  const __m128i from_0 = _mm_sub_epi8(x, narrow(c.form.zero_digit));
-  const __m128i from_a = _mm_sub_epi8(_mm_or_si128(x, narrow(c.case_bit)), narrow(c.letter_a));
-  const __m128i value = _mm_min_epu8(from_0, _mm_add_epi8(from_a, narrow(c.ten)));
-  const __m128i not_digit = _mm_and_si128(_mm_adds_epu8(from_0, narrow(c.digit_room)),
-                                          _mm_adds_epu8(from_a, narrow(c.letter_room)));
-  const __m128i values = _mm_add_epi8(
-      _mm_and_si128(_mm_slli_epi16(_mm_srli_si128(value, 1), 4), narrow(c.form.high_nibble)),
-      _mm_srli_si128(value, 2));
-  const __m128i not_pair = _mm_or_si128(_mm_srli_si128(not_digit, 1), _mm_srli_si128(not_digit, 2));
-  const __m128i escapes = _mm_andnot_si128(_mm_cmpgt_epi8(_mm_setzero_si128(), not_pair),
-                                           _mm_cmpeq_epi8(x, narrow(c.form.percent)));
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_strict_short(typename N::reg x, unsigned length,
+                                                         Output<N> &out,
+                                                         const StrictBytes<N> &c) {
+  const StrictDigits<N> digits = strict_digits(x, c), after = {N::zero(), N::zero()};
+  typename N::reg escapes;
+  const typename N::reg decoded = decode_strict(x, digits, after, escapes, c);
   const unsigned text = (1u << length) - 1;
-  const unsigned escape_starts = bits16(escapes) & text;
+  const unsigned escape_starts = N::bits(escapes) & text;
   const unsigned kept = text & ~(escape_starts << 1 | escape_starts << 2);
-  out.append(compact(select16(escapes, values, spaced(x, c.form)), kept, c.form),
-             static_cast<unsigned>(__builtin_popcount(kept)));
+  out.append(compact(decoded, kept, c.form), count16(kept));
   return out.flush();
 }
 
 // The compacting decoder: every window in the register.
 template <class V>
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
+  using N = typename V::Narrow;
   const char *r = text;
   alignas(16) char scratch[16];
-  Output out{text, {_mm_setzero_si128(), 0}, scratch};
+  Output<N> out{text, {N::zero(), 0}, scratch};
   unsigned carried = 0;  // digits at r of an escape in front of it
   const typename V::reg nul = V::zero(), percent = V::splat('%');
   // A text that ends in its first window takes the constants where they
@@ -393,56 +283,45 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
     const std::uint64_t nuls = window.equal(nul);
     if (nuls != 0) {
       const unsigned length = lowest(nuls);
-      const StrictBytes plain = strict_constants();
+      const StrictBytes<V> plain = strict_constants<V>();
       if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
-        return decode_last_plain(r, length, out, plain.form);
+        return decode_last_plain(r, length, out, narrowed(plain).form);
       if (length < 16)
-        return decode_strict_short(_mm256_castsi256_si128(window.lane[0]), length, out, plain);
-      return decode_strict_last(out.w, window.lane, 0, length, 0, plain);
+        return decode_strict_short(V::group16(window.lane[0], 0), length, out, narrowed(plain));
+      return decode_strict_last(out.w, window, 0, length, 0, plain);
     }
   }
-  const StrictBytes c = held(strict_constants());
+  // The constants' first 16 bytes taken where they are used, as in
+  // decode_form_compacting().
+  const StrictBytes<V> c = held(strict_constants<V>());
   for (;;) {
     if (const char *end = end_before_next_page<V>(r)) {
       // The rest of the text lies in the last block of the page.
       const Window<V> block(block_of(r));
       const unsigned from = offset_in_block(r);
-      return decode_strict_last(out.flush(), block.lane, from,
-                                from + static_cast<unsigned>(end - r), carried, c);
+      return decode_strict_last(out.flush(), block, from, from + static_cast<unsigned>(end - r),
+                                carried, c);
     }
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-    if (nuls != 0) return decode_strict_last(out.flush(), window.lane, 0, lowest(nuls), carried, c);
+    if (nuls != 0) return decode_strict_last(out.flush(), window, 0, lowest(nuls), carried, c);
     if ((percents | carried) == 0) {
-      if (out.pending.count != 0) {
-        r = complete_pending(r, out, c.form);
-      } else {
-        copy_window(window, out.w);
-        out.w += kBlock;
-        r += kBlock;
-      }
+      r = copy_whole_window(r, window, out, narrowed(c.form));
       continue;
     }
+    // As in decode_form_compacting(), the stores go straight into the text
+    // where the writing is two characters behind the reading, counting the
+    // pending bytes (a window here may hold no escape), and 64 characters
+    // follow the window.
     if (r - (out.w + out.pending.count) >= 2 && goes_on<V>(r + kBlock)) {
-      // As in decode_form_compacting(), the stores go straight into the
-      // text: the writing is two characters behind the reading, counting
-      // the pending bytes (a window here may hold no escape), and 64
-      // characters follow the window.
       if (out.pending.count != 0) out.flush();
-      const Decoded d = decoded_strict_window(window.lane, carried, c);
-      for (unsigned i = 0; i < 4; ++i) {
-        store16(out.w, d.bytes[i]);
-        out.w += d.count[i];
-      }
+      out.w = store_straight(out.w, decoded_strict_window(window, carried, c));
     } else {
-      const Decoded d = decoded_strict_window(window.lane, carried, c);
-      for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
+      append_window(out, decoded_strict_window(window, carried, c));
     }
     r += kStrictWindowAdvance;
   }
 }
-
-#endif  // __AVX2__
 
 }  // namespace
 }  // namespace textscan_detail

@@ -140,6 +140,14 @@ TEXTSCAN_UNCHECKED_READS bool cpu_runs_avx2() noexcept {
 }
 #endif
 
+#ifdef TEXTSCAN_SSSE3
+// Built without the sanitizers' checks, as cpu_runs_avx2() is.
+TEXTSCAN_UNCHECKED_READS bool cpu_runs_ssse3() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+}
+#endif
+
 // valgrind's client request is a sequence of instructions that does
 // nothing on a processor and that valgrind's processor answers.
 TEXTSCAN_UNCHECKED_READS bool runs_under_valgrind() noexcept {
@@ -175,6 +183,11 @@ struct NeonScans {
   TEXTSCAN_SCANS(neon)
 };
 #endif
+#ifdef TEXTSCAN_SSSE3
+struct Ssse3Scans {
+  TEXTSCAN_SCANS(ssse3)
+};
+#endif
 #ifdef TEXTSCAN_AVX2
 struct Avx2Scans {
   TEXTSCAN_SCANS(avx2)
@@ -196,13 +209,19 @@ using EveryCpuScans = PlainScans;
 // C linkage; clang wants them with external linkage too, so they are
 // hidden instead of static. Under valgrind the byte loops, which read
 // exactly the text, so that memcheck checks every byte a program hands in.
-#ifdef TEXTSCAN_AVX2
-#define TEXTSCAN_PICK(scan)                                                            \
-  (runs_under_valgrind() ? PlainScans::scan                                           \
-                         : cpu_runs_avx2() ? Avx2Scans::scan : EveryCpuScans::scan)
+// The fastest variant this processor runs: AVX2, else SSSE3, else the one
+// every processor of the build runs.
+#if defined(TEXTSCAN_AVX2) && defined(TEXTSCAN_SSSE3)
+#define TEXTSCAN_FASTEST(scan) \
+  (cpu_runs_avx2() ? Avx2Scans::scan : cpu_runs_ssse3() ? Ssse3Scans::scan : EveryCpuScans::scan)
+#elif defined(TEXTSCAN_AVX2)
+#define TEXTSCAN_FASTEST(scan) (cpu_runs_avx2() ? Avx2Scans::scan : EveryCpuScans::scan)
+#elif defined(TEXTSCAN_SSSE3)
+#define TEXTSCAN_FASTEST(scan) (cpu_runs_ssse3() ? Ssse3Scans::scan : EveryCpuScans::scan)
 #else
-#define TEXTSCAN_PICK(scan) (runs_under_valgrind() ? PlainScans::scan : EveryCpuScans::scan)
+#define TEXTSCAN_FASTEST(scan) EveryCpuScans::scan
 #endif
+#define TEXTSCAN_PICK(scan) (runs_under_valgrind() ? PlainScans::scan : TEXTSCAN_FASTEST(scan))
 #define TEXTSCAN_RESOLVER(scan)                                                          \
   TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&scan##_plain) \
       textscan_resolve_##scan() {                                                        \
@@ -220,6 +239,7 @@ TEXTSCAN_RESOLVER(cut_tokens)
 }
 #undef TEXTSCAN_RESOLVER
 #undef TEXTSCAN_PICK
+#undef TEXTSCAN_FASTEST
 
 const char *find_either(const char *p, char a, char b) noexcept
     __attribute__((ifunc("textscan_resolve_find_either")));
@@ -237,41 +257,65 @@ int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept
 int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept
     __attribute__((ifunc("textscan_resolve_cut_tokens")));
 
-#elif defined(TEXTSCAN_AVX2)
+#elif defined(TEXTSCAN_AVX2) || defined(TEXTSCAN_SSSE3)
 
 // No ifunc (Windows): each call reads the processor description, which
 // the compiler's runtime filled in before the program started, and picks
 // by it. That costs a load and a test; a variable of the library's own
 // holding the choice would cost the same load, and be state of its own.
+// Where the build has no AVX2 or no SSSE3 variant, the one every
+// processor of the build runs stands in for it.
+#ifdef TEXTSCAN_AVX2
+using Avx2OrEveryCpuScans = Avx2Scans;
+static bool described_avx2() { return cpu_described_avx2(); }
+#else
+using Avx2OrEveryCpuScans = EveryCpuScans;
+static bool described_avx2() { return false; }
+#endif
+#ifdef TEXTSCAN_SSSE3
+using Ssse3OrEveryCpuScans = Ssse3Scans;
+static bool described_ssse3() { return cpu_described_ssse3(); }
+#else
+using Ssse3OrEveryCpuScans = EveryCpuScans;
+static bool described_ssse3() { return false; }
+#endif
+
 template <class Scan>
-TEXTSCAN_ALWAYS_INLINE inline Scan pick(Scan avx2, Scan every_cpu) {
-  return cpu_described_avx2() ? avx2 : every_cpu;
+TEXTSCAN_ALWAYS_INLINE inline Scan pick(Scan avx2, Scan ssse3, Scan every_cpu) {
+  return described_avx2() ? avx2 : described_ssse3() ? ssse3 : every_cpu;
 }
 
 const char *find_either(const char *p, char a, char b) noexcept {
-  return pick(Avx2Scans::find_either, EveryCpuScans::find_either)(p, a, b);
+  return pick(Avx2OrEveryCpuScans::find_either, Ssse3OrEveryCpuScans::find_either,
+              EveryCpuScans::find_either)(p, a, b);
 }
 int count_to_end(const char *p, char c) noexcept {
-  return pick(Avx2Scans::count_to_end, EveryCpuScans::count_to_end)(p, c);
+  return pick(Avx2OrEveryCpuScans::count_to_end, Ssse3OrEveryCpuScans::count_to_end,
+              EveryCpuScans::count_to_end)(p, c);
 }
 char *cut_unquoted(char *text, char delim) noexcept {
-  return pick(Avx2Scans::cut_unquoted, EveryCpuScans::cut_unquoted)(text, delim);
+  return pick(Avx2OrEveryCpuScans::cut_unquoted, Ssse3OrEveryCpuScans::cut_unquoted,
+              EveryCpuScans::cut_unquoted)(text, delim);
 }
 char *decode_form(char *text) noexcept {
-  return pick(Avx2Scans::decode_form, EveryCpuScans::decode_form)(text);
+  return pick(Avx2OrEveryCpuScans::decode_form, Ssse3OrEveryCpuScans::decode_form,
+              EveryCpuScans::decode_form)(text);
 }
 char *decode_form_strict(char *text) noexcept {
-  return pick(Avx2Scans::decode_form_strict, EveryCpuScans::decode_form_strict)(text);
+  return pick(Avx2OrEveryCpuScans::decode_form_strict, Ssse3OrEveryCpuScans::decode_form_strict,
+              EveryCpuScans::decode_form_strict)(text);
 }
 int cut_all(char *text, char delim, char **pieces, int max) noexcept {
-  return pick(Avx2Scans::cut_all, EveryCpuScans::cut_all)(text, delim, pieces, max);
+  return pick(Avx2OrEveryCpuScans::cut_all, Ssse3OrEveryCpuScans::cut_all,
+              EveryCpuScans::cut_all)(text, delim, pieces, max);
 }
 int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept {
-  return pick(Avx2Scans::cut_all_unquoted, EveryCpuScans::cut_all_unquoted)(text, delim, pieces,
-                                                                            max);
+  return pick(Avx2OrEveryCpuScans::cut_all_unquoted, Ssse3OrEveryCpuScans::cut_all_unquoted,
+              EveryCpuScans::cut_all_unquoted)(text, delim, pieces, max);
 }
 int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept {
-  return pick(Avx2Scans::cut_tokens, EveryCpuScans::cut_tokens)(cursor, delim, tokens, max);
+  return pick(Avx2OrEveryCpuScans::cut_tokens, Ssse3OrEveryCpuScans::cut_tokens,
+              EveryCpuScans::cut_tokens)(cursor, delim, tokens, max);
 }
 
 #else

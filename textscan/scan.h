@@ -1,7 +1,8 @@
 // The scans the routines share. Each comes as a plain byte loop, which every
 // platform can use, and where the compiler allows as vector scans over
-// SSE2 (scan_sse2.cc), AVX2 (scan_avx2.cc) and NEON (scan_neon.cc), written
-// once in scan_simd.h and decode_simd.h.
+// SSE2 (scan_sse2.cc), SSSE3 (scan_ssse3.cc), AVX2 (scan_avx2.cc) and NEON
+// (scan_neon.cc), written once in scan_simd.h, decode_simd.h and
+// decode_strict_simd.h.
 //
 // How a variant is chosen. The plain name of each scan (find_either(),
 // count_to_end(), cut_unquoted(), decode_form()) is the one the routines
@@ -9,12 +10,14 @@
 // - On x86 with glibc it is an ifunc: its resolver in scan.cc runs once,
 //   while the library is loaded, reads the processor's features from the
 //   compiler's runtime (__builtin_cpu_supports) and binds the name to the
-//   AVX2 variant or to the SSE2 one.
+//   AVX2 variant, to the SSSE3 one where the processor has no AVX2, or to
+//   the SSE2 one where it has neither.
 // - On x86 without ifuncs (Windows) the name is a plain function that asks
 //   at each call, with one load and one test, whether the processor
 //   description that the compiler's runtime filled in before the program
-//   started holds AVX2, and calls the AVX2 or the SSE2 variant. The choice
-//   lives in that description, so the library keeps no state of its own.
+//   started holds AVX2 (or else SSSE3), and calls the AVX2, SSSE3 or SSE2
+//   variant. The choice lives in that description, so the library keeps
+//   no state of its own.
 // - Elsewhere the name is a plain function that calls the variant every
 //   processor of the build runs: SSE2 where the compiler targets it (every
 //   x86-64 build, and 32-bit x86 builds, for which the build asks for it),
@@ -187,6 +190,21 @@ char *decode_form_strict_neon(char *text) noexcept;
 int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept;
 int cut_all_unquoted_neon(char *text, char delim, char **pieces, int max) noexcept;
 int cut_tokens_neon(char **cursor, char delim, char **tokens, int max) noexcept;
+#endif
+#ifdef TEXTSCAN_SSSE3
+const char *find_either_ssse3(const char *p, char a, char b) noexcept;
+int count_to_end_ssse3(const char *p, char c) noexcept;
+char *cut_unquoted_ssse3(char *text, char delim) noexcept;
+char *decode_form_ssse3(char *text) noexcept;
+char *decode_form_strict_ssse3(char *text) noexcept;
+int cut_all_ssse3(char *text, char delim, char **pieces, int max) noexcept;
+int cut_all_unquoted_ssse3(char *text, char delim, char **pieces, int max) noexcept;
+int cut_tokens_ssse3(char **cursor, char delim, char **tokens, int max) noexcept;
+// Whether this processor runs the SSSE3 variants, asked as
+// cpu_runs_avx2() asks; and the same from the description as it stands,
+// as cpu_described_avx2() reads it.
+bool cpu_runs_ssse3() noexcept;
+static inline bool cpu_described_ssse3() noexcept { return __builtin_cpu_supports("ssse3"); }
 #endif
 #ifdef TEXTSCAN_AVX2
 const char *find_either_avx2(const char *p, char a, char b) noexcept;

@@ -1,0 +1,145 @@
+// The 16-byte vector types of x86: Sse2, which every x86-64 processor runs,
+// and Ssse3, which adds the byte shuffle (PSHUFB) that the compacting form
+// decoders need. scan_sse2.cc and scan_ssse3.cc scan with them; the AVX2
+// type (scan_avx2.cc) takes Ssse3 for its 16-byte steps. Each file that
+// includes this one builds its own copy, for its own instruction set (the
+// byte selects blend where SSE4.1 is there), with internal linkage.
+#ifndef TEXTSCAN_VECTOR_X86_H_
+#define TEXTSCAN_VECTOR_X86_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "scan.h"
+
+#ifdef TEXTSCAN_SSE2
+#include <emmintrin.h>
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
+#ifdef __SSE4_1__
+#include <smmintrin.h>
+#endif
+
+namespace textscan_detail {
+namespace {
+
+struct Sse2 {
+  using reg = __m128i;
+  using Narrow = Sse2;  // the 16-byte type of the decoders' steps
+  static constexpr std::size_t kWidth = 16;
+  TEXTSCAN_UNCHECKED_READS static reg load(const char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  }
+  TEXTSCAN_UNCHECKED_READS static void store(char *p, reg x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
+  }
+  // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
+  TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
+#ifdef TEXTSCAN_BLENDS_BYTES
+    return _mm_blendv_epi8(b, a, mask);
+#else
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+#endif
+  }
+  TEXTSCAN_UNCHECKED_READS static reg zero() { return _mm_setzero_si128(); }
+  TEXTSCAN_UNCHECKED_READS static reg splat(char c) { return _mm_set1_epi8(c); }
+  TEXTSCAN_UNCHECKED_READS static reg eq(reg a, reg b) { return _mm_cmpeq_epi8(a, b); }
+  // All ones where the byte of `a` is greater than that of `b`, both signed.
+  TEXTSCAN_UNCHECKED_READS static reg greater(reg a, reg b) { return _mm_cmpgt_epi8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg or_(reg a, reg b) { return _mm_or_si128(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg and_(reg a, reg b) { return _mm_and_si128(a, b); }
+  // a & ~b
+  TEXTSCAN_UNCHECKED_READS static reg and_not(reg a, reg b) { return _mm_andnot_si128(b, a); }
+  TEXTSCAN_UNCHECKED_READS static reg xor_(reg a, reg b) { return _mm_xor_si128(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg min(reg a, reg b) { return _mm_min_epu8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
+  // Unsigned, saturated at 255.
+  TEXTSCAN_UNCHECKED_READS static reg add_saturated(reg a, reg b) { return _mm_adds_epu8(a, b); }
+  TEXTSCAN_UNCHECKED_READS static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
+  // All ones where the top bit of a byte is set.
+  TEXTSCAN_UNCHECKED_READS static reg top_bit_set(reg a) {
+    return _mm_cmpgt_epi8(_mm_setzero_si128(), a);
+  }
+  // Each byte times 16, modulo 256. x86 shifts 16-bit lanes: the bits a
+  // byte takes from its neighbour are cleared with `high_nibble`, 0xF0 in
+  // every byte, which the decoders keep in a register.
+  TEXTSCAN_UNCHECKED_READS static reg times_16(reg a, reg high_nibble) {
+    return _mm_and_si128(_mm_slli_epi16(a, 4), high_nibble);
+  }
+  // Bytes n to 15 of `a`, then bytes 0 to n - 1 of `b`.
+  template <int n>
+  TEXTSCAN_UNCHECKED_READS static reg shift_in(reg a, reg b) {
+#ifdef __SSSE3__
+    return _mm_alignr_epi8(b, a, n);
+#else
+    return _mm_or_si128(_mm_srli_si128(a, n), _mm_slli_si128(b, 16 - n));
+#endif
+  }
+  TEXTSCAN_UNCHECKED_READS static std::uint32_t bits(reg a) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(a));
+  }
+  // The sum of the 16 bytes, taken as unsigned.
+  TEXTSCAN_UNCHECKED_READS static std::size_t sum(reg a) {
+    alignas(16) std::uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i *>(halves), _mm_sad_epu8(a, zero()));
+    return static_cast<std::size_t>(halves[0] + halves[1]);
+  }
+  // Not every SSE2 or SSSE3 processor has POPCNT, and the compiler's
+  // fallback is a call into its runtime library: the bits are added up in
+  // place.
+  TEXTSCAN_UNCHECKED_READS static std::size_t popcount(std::uint64_t m) {
+    m -= (m >> 1) & 0x5555555555555555u;
+    m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::size_t>((m * 0x0101010101010101u) >> 56);
+  }
+  // Bit i of the result is the XOR of bits 0 to i of `m`.
+  TEXTSCAN_UNCHECKED_READS static std::uint64_t prefix_xor(std::uint64_t m) {
+    for (unsigned shift = 1; shift < 64; shift *= 2) m ^= m << shift;
+    return m;
+  }
+  // `a`, which the compiler must then take as unknown: GCC builds a
+  // constant again at each use (two instructions) rather than keep it in a
+  // register across a loop, and keeps one that it cannot see through.
+  TEXTSCAN_UNCHECKED_READS static reg hold(reg a) {
+#if defined(__GNUC__) && !defined(__clang__)
+    __asm__("" : "+x"(a));
+#endif
+    return a;
+  }
+};
+
+#ifdef __SSSE3__
+// SSE2 and the byte shuffle: the register type of the compacting decoders,
+// whose 16-byte steps it also serves on AVX2 (Narrow).
+struct Ssse3 : Sse2 {
+  using Narrow = Ssse3;
+  // Byte i of the result is byte idx[i] of `x`, or zero where the top bit
+  // of idx[i] is set. The decoders' indices are below 16 or have that bit.
+  TEXTSCAN_UNCHECKED_READS static reg shuffle16(reg x, reg idx) { return _mm_shuffle_epi8(x, idx); }
+  // The 16-byte groups of a register: here the register itself.
+  TEXTSCAN_UNCHECKED_READS static reg group16(reg x, unsigned) { return x; }
+  TEXTSCAN_UNCHECKED_READS static reg join16(const reg (&groups)[1]) { return groups[0]; }
+  // The 8 bytes at `low`, then the 8 at `high`.
+  TEXTSCAN_UNCHECKED_READS static reg load_halves(const void *low, const void *high) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(static_cast<const __m128i *>(low)),
+                              _mm_loadl_epi64(static_cast<const __m128i *>(high)));
+  }
+  // Stores the first 8 bytes of `x`.
+  TEXTSCAN_UNCHECKED_READS static void store8(char *p, reg x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), x);
+  }
+  // The first 4 bytes of `x`.
+  TEXTSCAN_UNCHECKED_READS static std::uint32_t first4(reg x) {
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+  }
+};
+#endif
+
+}  // namespace
+}  // namespace textscan_detail
+
+#endif  // TEXTSCAN_SSE2
+#endif  // TEXTSCAN_VECTOR_X86_H_
