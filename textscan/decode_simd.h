@@ -766,17 +766,18 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
     if (nuls != 0) return decode_end_window(r, window, percents, lowest(nuls), carried, out, c);
-    if ((percents | carried) == 0) {
-      r = copy_whole_window(r, window, out, narrowed(c));
-    } else if (escapes_overlap(percents)) {
-      r = decode_bytes_from(r, r + kBlock - 2, carried, out);
-    } else if (r - out.w >= 2 && goes_on<V>(r + kBlock)) {
+    if ((percents | carried) != 0 && !escapes_overlap(percents) && r - out.w >= 2 &&
+        goes_on<V>(r + kBlock)) {
       // 64 characters follow the window, which decode to at least 21
       // bytes, and the writing is two characters behind the reading: the
       // window's stores may go straight into the text.
       if (out.pending.count != 0) out.flush();
       out.w = store_straight(out.w, decoded_window(window, percents, carried, c));
       r += kWindowAdvance;
+    } else if ((percents | carried) == 0) {
+      r = copy_whole_window(r, window, out, narrowed(c));
+    } else if (escapes_overlap(percents)) {
+      r = decode_bytes_from(r, r + kBlock - 2, carried, out);
     } else {
       append_window(out, decoded_window(window, percents, carried, c));
       r += kWindowAdvance;
