@@ -10,9 +10,10 @@
 // - otherwise every '%' starts an escape, and the compacting decoder
 //   (SSSE3, AVX2, NEON) decodes the window's first 62 characters in the
 //   register (the copying decoder, for SSE2 alone, which has no byte
-//   shuffle, takes the byte loop here too). The pairs of escapes among them end within the window;
-//   where such a pair reaches past the 62, its digits there are carried
-//   over to the next window, which starts behind the 62.
+//   shuffle, takes the byte loop here too). The pairs of escapes among
+//   them end within the window; where such a pair reaches past the 62, its
+//   digits there are carried over to the next window, which starts behind
+//   the 62.
 // The decoded bytes of each 16 are moved together, the escapes' pairs left
 // out, and written one of three ways:
 // - where at least 64 characters follow the window, each 16 is stored
@@ -23,22 +24,26 @@
 //   behind the writing position at most, which is two characters in front
 //   of the reading one, so they never reach a character not yet read;
 // - the window that holds the NUL is decoded whole into 64 bytes on the
-//   stack, which are copied to the text exactly;
+//   stack, which are copied to the text exactly (a text of 16 characters at
+//   most in one 16-byte register);
 // - otherwise they are collected in a register until they make a whole
 //   vector, which is stored; a store of fewer bytes goes to a scratch
 //   vector on the stack instead, chosen by a select rather than a branch,
-//   and what is left at the end is written plainly.
+//   and what is left at the end is written exactly.
 // So nothing is written behind the decoded text's NUL: the bytes there
 // keep their old values.
 //
-// Near the end of the text or of a page the decoder goes on in chunks of 14
-// characters, which load 16 bytes so that the pairs of their escapes are in
-// the register (carried over like a window's), and decodes the chunk that
-// holds the NUL in the register too. No load reaches into a page that the
-// text does not touch: a window or a chunk is loaded only where its bytes
-// lie in the page of its first byte, or where the text is known to go on
-// into the next page. The bytes such a load takes in behind the NUL decide
-// nothing.
+// No load reaches into a page that the text does not touch: a window is
+// loaded only where its bytes lie in the page of its first byte, or where
+// the text is known to go on into the next page. Where the text ends in
+// front of the next page and the window would reach into it, the aligned
+// block in front of that page, which holds the rest of the text, is
+// decoded as the window that holds the NUL, its bytes in front of the
+// reading position left out. The bytes a load takes in behind the NUL
+// decide nothing.
+//
+// The decoder by the web's rules (decode_strict_simd.h) runs the same loop
+// over rules of its own (decode_compacting()).
 #ifndef TEXTSCAN_DECODE_SIMD_H_
 #define TEXTSCAN_DECODE_SIMD_H_
 
@@ -63,9 +68,16 @@ TEXTSCAN_UNCHECKED_READS inline const char *end_before_next_page(const char *r) 
   return nuls != 0 ? r + lowest(nuls) : nullptr;
 }
 
+// Whether the 64 characters at `r` hold no NUL, so that the text goes on
+// behind them.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline typename V::reg with_spaces(typename V::reg x) {
-  return V::select(V::eq(x, V::splat('+')), V::splat(' '), x);
+TEXTSCAN_UNCHECKED_READS inline bool no_nul_in_window(const char *r) {
+  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_either(V::zero(), V::zero());
+}
+
+// The characters from bit `from` to bit `to` of a window, `to` below 64.
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t bits_from_to(unsigned from, unsigned to) {
+  return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
 }
 
 // Whether a '%' lies within two characters behind another.
@@ -94,14 +106,6 @@ TEXTSCAN_UNCHECKED_READS inline Cursor decode_bytes(const char *r, char *w, cons
   return {r, w};
 }
 
-// A window of 64 characters at `r`, copied with each '+' turned into a
-// space.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline void copy_window(const Window<V> &window, char *w) {
-  for (std::size_t i = 0; i < Window<V>::kLanes; ++i)
-    V::store(w + i * V::kWidth, with_spaces<V>(window.lane[i]));
-}
-
 // Where decoding starts: at the first '+' or '%', or at the terminating NUL
 // where the text holds neither and stays as it is. A text that starts with
 // one, as dense ones often do, goes to the decoder at once.
@@ -122,34 +126,9 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
   return end;
 }
 
-// The copying decoder: windows without '%' in the register, everything else
-// in the byte loop.
-template <class V>
-TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
-  const char *r = text;
-  char *w = text;
-  const typename V::reg nul = V::zero(), percent = V::splat('%');
-  while (end_before_next_page<V>(r) == nullptr) {
-    const Window<V> window(r);
-    if (window.equal(nul) != 0) break;
-    if (window.equal(percent) == 0) {
-      copy_window(window, w);
-      r += kBlock;
-      w += kBlock;
-    } else {
-      const Cursor c = decode_bytes(r, w, r + kBlock - 2);
-      r = c.r;
-      w = c.w;
-    }
-  }
-  return decode_form_rest(r, w);
-}
-
-// The compacting decoder, for vector types with a byte shuffle within each
-// 16 bytes (V::shuffle16: PSHUFB on x86, TBL on arm64), whose index bytes
-// with the top bit set give a zero byte, as its tables use them. V::Narrow
-// is the 16-byte type of V's steps through chunks and of the decoded
-// bytes' output: V itself where V is 16 bytes wide.
+// The tables of the byte shuffles within each 16 bytes (V::shuffle16:
+// PSHUFB on x86, TBL on arm64), whose index bytes with the top bit set
+// give a zero byte.
 constexpr char kZeroByte = static_cast<char>(0x80);
 
 // For each 8-bit mask, the indices of its set bits in order, then zero
@@ -209,7 +188,7 @@ constexpr GapTable kCloseGap = make_gap_table();
 
 // Zero bytes, the indices 0 to 15, zero bytes: 16 bytes from it at 16 - n
 // move a vector n bytes up, at 32 - n its last n bytes down to the front.
-alignas(16) constexpr char kSlide[48] = {
+alignas(16) constexpr char kShiftIndices[48] = {
     kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte,
     kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte, kZeroByte,
     0,         1,         2,         3,         4,         5,         6,         7,
@@ -234,27 +213,31 @@ alignas(32) constexpr std::uint64_t kSecondHalfEight[4] = {0, 0x0808080808080808
                                                            0, 0x0808080808080808};
 
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline typename N::reg slide_up(typename N::reg x, unsigned n) {
-  return N::shuffle16(x, N::load(kSlide + 16 - n));
+TEXTSCAN_UNCHECKED_READS inline typename N::reg shift_up(typename N::reg x, unsigned n) {
+  return N::shuffle16(x, N::load(kShiftIndices + 16 - n));
 }
 
 template <class N>
 TEXTSCAN_UNCHECKED_READS inline typename N::reg last_to_front(typename N::reg x, unsigned n) {
-  return N::shuffle16(x, N::load(kSlide + 32 - n));
+  return N::shuffle16(x, N::load(kShiftIndices + 32 - n));
 }
 
-// The byte constants of the compacting decoders, in registers of T (V or
-// its Narrow type), whose loops hold them (V::hold()).
+
+// The byte constants of the form decoders, in registers of T (V or its
+// Narrow type, the 16-byte type of the compacting decoder's output and of
+// its steps of 16: V itself where V is 16 bytes wide). The loops hold them
+// in registers (in_registers()); GCC would otherwise build each again at
+// each use.
 template <class T>
-struct Bytes {
+struct FormConstants {
   using reg = typename T::reg;
   reg percent, plus, space;
   reg letters, zero_digit, fold_case, letter_digit, high_nibble;  // hex_digits()
-  reg second_half_eight;
+  reg second_half_eight;                                          // compact()
 };
 
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline Bytes<T> byte_constants() {
+TEXTSCAN_UNCHECKED_READS inline FormConstants<T> form_constants() {
   return {T::splat('%'),
           T::splat('+'),
           T::splat(' '),
@@ -266,32 +249,74 @@ TEXTSCAN_UNCHECKED_READS inline Bytes<T> byte_constants() {
           T::load(reinterpret_cast<const char *>(kSecondHalfEight))};
 }
 
+// The constants in registers, but for second_half_eight, which each use
+// takes from memory at no cost: a register more for the loop.
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline Bytes<T> held(const Bytes<T> &c) {
-  return {T::hold(c.percent),     T::hold(c.plus),       T::hold(c.space),
-          T::hold(c.letters),     T::hold(c.zero_digit), T::hold(c.fold_case),
-          T::hold(c.letter_digit), T::hold(c.high_nibble), T::hold(c.second_half_eight)};
+TEXTSCAN_UNCHECKED_READS inline FormConstants<T> in_registers(const FormConstants<T> &c) {
+  return {T::hold(c.percent),      T::hold(c.plus),        T::hold(c.space),
+          T::hold(c.letters),      T::hold(c.zero_digit),  T::hold(c.fold_case),
+          T::hold(c.letter_digit), T::hold(c.high_nibble), c.second_half_eight};
 }
 
 // The constants of V in registers of its Narrow type: their first 16 bytes.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Bytes<typename V::Narrow> narrowed(const Bytes<V> &c) {
-  return {V::group16(c.percent, 0),     V::group16(c.plus, 0),
-          V::group16(c.space, 0),       V::group16(c.letters, 0),
-          V::group16(c.zero_digit, 0),  V::group16(c.fold_case, 0),
+TEXTSCAN_UNCHECKED_READS inline FormConstants<typename V::Narrow> narrowed(
+    const FormConstants<V> &c) {
+  return {V::group16(c.percent, 0),      V::group16(c.plus, 0),
+          V::group16(c.space, 0),        V::group16(c.letters, 0),
+          V::group16(c.zero_digit, 0),   V::group16(c.fold_case, 0),
           V::group16(c.letter_digit, 0), V::group16(c.high_nibble, 0),
           V::group16(c.second_half_eight, 0)};
 }
 
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline const FormConstants<T> &form_of(const FormConstants<T> &c) {
+  return c;
+}
+
 // Each '+' turned into a space.
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline typename T::reg spaced(typename T::reg x, const Bytes<T> &c) {
+TEXTSCAN_UNCHECKED_READS inline typename T::reg spaced(typename T::reg x,
+                                                       const FormConstants<T> &c) {
   return T::select(T::eq(x, c.plus), c.space, x);
+}
+
+// A window of 64 characters, copied to `w` with each '+' turned into a
+// space.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline void copy_window(const Window<V> &window, char *w,
+                                                 const FormConstants<V> &c) {
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i)
+    V::store(w + i * V::kWidth, spaced(window.lane[i], c));
+}
+
+// The copying decoder: windows without '%' in the register, everything else
+// in the byte loop.
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
+  const char *r = text;
+  char *w = text;
+  const FormConstants<V> c = form_constants<V>();
+  while (end_before_next_page<V>(r) == nullptr) {
+    const Window<V> window(r);
+    if (window.equal(V::zero()) != 0) break;
+    if (window.equal(c.percent) == 0) {
+      copy_window(window, w, c);
+      r += kBlock;
+      w += kBlock;
+    } else {
+      const Cursor next = decode_bytes(r, w, r + kBlock - 2);
+      r = next.r;
+      w = next.w;
+    }
+  }
+  return decode_form_rest(r, w);
 }
 
 // The digit value of each byte as a character of a pair, modulo 256.
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline typename T::reg hex_digits(typename T::reg x, const Bytes<T> &c) {
+TEXTSCAN_UNCHECKED_READS inline typename T::reg hex_digits(typename T::reg x,
+                                                           const FormConstants<T> &c) {
   const typename T::reg below_a = T::greater(c.letters, x);
   const typename T::reg from_0 = T::sub(x, c.zero_digit);
   const typename T::reg from_a = T::sub(T::and_(x, c.fold_case), c.letter_digit);
@@ -314,7 +339,7 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg pair_values(typename T::reg digi
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_in_place(typename T::reg x,
                                                                 typename T::reg values,
-                                                                const Bytes<T> &c) {
+                                                                const FormConstants<T> &c) {
   return T::select(T::eq(x, c.percent), values, spaced(x, c));
 }
 
@@ -323,7 +348,7 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_in_place(typename T::reg 
 // compacted by the table, then the gap between them closed.
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::uint32_t kept,
-                                                        const Bytes<T> &c) {
+                                                        const FormConstants<T> &c) {
   using N = typename T::Narrow;
   constexpr std::size_t kGroups = T::kWidth / 16;
   typename N::reg shuffles[kGroups], gaps[kGroups];
@@ -335,6 +360,7 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::
   const typename T::reg shuffle = T::add(T::join16(shuffles), c.second_half_eight);
   return T::shuffle16(T::shuffle16(x, shuffle), T::join16(gaps));
 }
+
 
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
 // `bytes`, zero bytes behind them.
@@ -364,7 +390,7 @@ struct Output {
   // it selects the store's target and moves `w` by arithmetic.
   TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS void append(reg decoded, unsigned count) {
     const unsigned n = pending.count;
-    const reg front = N::or_(pending.bytes, slide_up<N>(decoded, n));
+    const reg front = N::or_(pending.bytes, shift_up<N>(decoded, n));
     const reg rest = last_to_front<N>(decoded, n);
     const unsigned total = n + count;
     const std::uintptr_t full = total / 16;  // 0 or 1
@@ -377,7 +403,7 @@ struct Output {
     pending = {N::or_(N::and_(front, still), rest), total % 16};
   }
 
-  // Writes the pending bytes plainly, from the register, in two stores of
+  // Writes the pending bytes exactly, from the register, in two stores of
   // 8, 4, 2 or 1 bytes that overlap where the count is not a power of two.
   TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS char *flush() {
     const unsigned n = pending.count;
@@ -406,120 +432,59 @@ struct Output {
   }
 };
 
+
 // A window decoded in the register takes 62 characters: escapes start in
 // them, and their pairs end within the window.
 constexpr unsigned kWindowAdvance = kBlock - 2;
 constexpr std::uint64_t kWindowChars = ~std::uint64_t{0} >> 2;
 
-constexpr unsigned kChunk = 14;
-constexpr unsigned kChunkBits = (1u << kChunk) - 1;
-
-// Decodes the 14 characters of a chunk loaded into `x`, 16 bytes without a
-// NUL. `carried` marks the characters at its front that are the digits of
-// an escape of the chunk before, and is set to those of the next chunk.
-// Returns false, having written nothing, where escapes overlap.
+// Copies the last `length` characters at `r`, fewer than 64 and no '%'
+// among them, each '+' turned into a space, in a window that may be
+// loaded, and returns the end.
 template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool decode_chunk(typename N::reg x, unsigned &carried,
-                                                  Output<N> &out, const Bytes<N> &c) {
-  const unsigned percents = N::bits(N::eq(x, c.percent)) & ~carried;
-  const unsigned escape_starts = percents & kChunkBits;
-  const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  if ((escape_starts & pair_digits) != 0) return false;
-  const unsigned kept = kChunkBits & ~pair_digits;
-  const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
-  out.append(compact(decode_in_place(x, values, c), kept, c), count16(kept));
-  carried = pair_digits >> kChunk;
-  return true;
-}
-
-// Decodes the `length` characters (16 at most) of the text's last chunk,
-// loaded into `x`, the NUL behind them. A '%' with fewer than two
-// characters behind it is kept as it is, with what follows it. Returns
-// false, having written nothing, where escapes overlap.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool decode_last_chunk(typename N::reg x, unsigned length,
-                                                       unsigned carried, Output<N> &out,
-                                                       const Bytes<N> &c) {
-  const unsigned text = (1u << length) - 1;
-  const unsigned percents = N::bits(N::eq(x, c.percent)) & text & ~carried;
-  if (escapes_overlap(percents)) return false;
-  const unsigned escape_starts = percents & text >> 2;
-  const unsigned truncated = percents & ~escape_starts;
-  const unsigned pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  const unsigned kept = text & ~pair_digits;
-  const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
-  typename N::reg decoded = decode_in_place(x, values, c);
-  if (truncated != 0) {
-    const auto from = static_cast<char>(__builtin_ctz(truncated));
-    const typename N::reg as_is =
-        N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(from - 1)));
-    decoded = N::select(as_is, x, decoded);
-  }
-  out.append(compact(decoded, kept, c), count16(kept));
-  return true;
-}
-
-// Leaves the register for the byte loop from `r` to `stop`, over text
-// without a NUL up to two characters behind `stop`, and returns where the
-// byte loop stopped. The digits carried to `r` are passed over.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_bytes_from(const char *r, const char *stop,
-                                                             unsigned &carried, Output<N> &out) {
-  r += count16(carried);
-  carried = 0;
-  const Cursor c = decode_bytes(r, out.flush(), stop);
-  out.w = c.w;
-  return c.r;
-}
-
-// Decodes the last `length` characters at `r`, fewer than 64 and no '%'
-// among them, in a window that may be loaded, and returns the end.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last_plain(const char *r, unsigned length,
-                                                       Output<N> &out, const Bytes<N> &c) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *copy_last(const char *r,
+                                                                      unsigned length,
+                                                                      Output<N> &out,
+                                                                      const FormConstants<N> &c) {
   for (; length >= 16; length -= 16, r += 16) out.append(spaced(N::load(r), c), 16);
   const typename N::reg first = N::load(reinterpret_cast<const char *>(kFirstBytes) + 16 - length);
   out.append(N::and_(spaced(N::load(r), c), first), length);
   return out.flush();
 }
 
-// The 16 bytes at `r` where they lie in one page or the text goes on into
-// the next; otherwise the bytes from `r` to the end of its page, zero bytes
-// behind them. Either way the text's next NUL, if it lies in that page, is
-// among them.
+// Before a window without '%': the pending bytes and the first characters
+// at `r` make a whole vector, and the next window starts behind them.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline typename N::reg load_chunk(const char *r) {
-  if (fits_page(r, 16)) return N::load(r);
-  const char *last = reinterpret_cast<const char *>(
-      (reinterpret_cast<std::uintptr_t>(r) | (kPage - 1)) - 15);
-  const typename N::reg page_end = N::load(last);
-  const auto before = static_cast<unsigned>(r - last);
-  if (N::bits(N::eq(page_end, N::zero())) >> before == 0) return N::load(r);
-  return last_to_front<N>(page_end, 16 - before);
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(
+    const char *r, Output<N> &out, const FormConstants<N> &c) {
+  const unsigned n = out.pending.count;
+  N::store(out.w, N::or_(out.pending.bytes, shift_up<N>(spaced(N::load(r), c), n)));
+  out.w += 16;
+  out.pending = {N::zero(), 0};
+  return r + 16 - n;
 }
 
-// Decodes the characters from `r` to the NUL at `end`, fewer than 64 and
-// all in loadable windows, in chunks, the last of up to 16 characters.
-// Always inline: out of line, GCC would pass it the constants through
-// memory, which short texts pay for.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const char *r,
-                                                                          const char *end,
-                                                                          unsigned carried,
-                                                                          Output<N> &out,
-                                                                          const Bytes<N> &c) {
-  while (end - r > 16) {
-    if (decode_chunk(N::load(r), carried, out, c)) {
-      r += kChunk;
-    } else {
-      r = decode_bytes_from(r, r + kChunk, carried, out);
-    }
-  }
-  if (decode_last_chunk(load_chunk<N>(r), static_cast<unsigned>(end - r), carried, out, c))
-    return out.flush();
-  r += count16(carried);
-  return decode_form_rest(r, out.flush());
+// A window without '%' (nor digits carried into it): copied, each '+' a
+// space, or first the pending bytes completed. Returns the read position
+// behind what it took.
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *copy_whole_window(
+    const char *r, const Window<V> &window, Output<typename V::Narrow> &out,
+    const FormConstants<V> &c) {
+  if (out.pending.count != 0) return complete_pending(r, out, narrowed(c));
+  copy_window(window, out.w, c);
+  out.w += kBlock;
+  return r + kBlock;
 }
+
+// A window decoded in place, in V's registers (each escape's value at its
+// '%', a space for '+', every other byte as it is), and the bits of the
+// escapes that start in it.
+template <class V>
+struct InPlace {
+  typename V::reg bytes[Window<V>::kLanes];
+  std::uint64_t escape_starts;
+};
 
 // A window's bytes compacted in its four 16s: `bytes[i]` holds the kept
 // bytes of 16 at its front, `count[i]` of them.
@@ -529,38 +494,37 @@ struct Decoded {
   unsigned count[4];
 };
 
-// The bytes of a window decoded in place, in V's registers, at the set bits
-// of `kept`, compacted.
+// The bytes of a window decoded in place at the set bits of `kept`,
+// compacted.
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(
-    const typename V::reg (&decoded)[Window<V>::kLanes], std::uint64_t kept, const Bytes<V> &c) {
+    const InPlace<V> &d, std::uint64_t kept, const FormConstants<V> &c) {
   constexpr std::size_t kGroups = V::kWidth / 16;
-  Decoded<typename V::Narrow> d;
+  Decoded<typename V::Narrow> out;
   for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
     const auto lane_kept = static_cast<std::uint32_t>(kept >> (V::kWidth * i));
-    const typename V::reg compacted = compact(decoded[i], lane_kept, c);
+    const typename V::reg compacted = compact(d.bytes[i], lane_kept, c);
     for (std::size_t g = 0; g < kGroups; ++g) {
-      d.bytes[kGroups * i + g] = V::group16(compacted, static_cast<unsigned>(g));
-      d.count[kGroups * i + g] = count16(lane_kept >> (16 * g) & 0xFFFFu);
+      out.bytes[kGroups * i + g] = V::group16(compacted, static_cast<unsigned>(g));
+      out.count[kGroups * i + g] = count16(lane_kept >> (16 * g) & 0xFFFFu);
     }
   }
-  return d;
+  return out;
 }
 
-// The window's 64 bytes decoded as if every '%' started an escape, its
-// last pair of digits taken as followed by zero bytes.
+// A window's first 62 characters decoded and compacted: the pairs of the
+// escapes that start there left out, and the digits `carried` at its
+// front. The digits of an escape there that lie behind the 62 are carried
+// over to the next window.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline void decode_lanes(const Window<V> &window, const Bytes<V> &c,
-                                                  typename V::reg (&decoded)[Window<V>::kLanes]) {
-  constexpr std::size_t kLanes = Window<V>::kLanes;
-  typename V::reg digits[kLanes + 1];
-  for (std::size_t i = 0; i < kLanes; ++i) digits[i] = hex_digits(window.lane[i], c);
-  digits[kLanes] = V::zero();
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    decoded[i] = decode_in_place(window.lane[i], pair_values<V>(digits[i], digits[i + 1], c.high_nibble),
-                                 c);
-  }
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_front(
+    const InPlace<V> &d, unsigned &carried, const FormConstants<V> &c) {
+  const std::uint64_t escape_starts = d.escape_starts & kWindowChars;
+  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
+  carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
+  return compacted_window(d, kWindowChars & ~pair_digits, c);
 }
+
 
 // Copies `n` bytes, at least one Word and at most two, from `from` to `to`:
 // the first Word and the last, which overlap where `n` is less than two
@@ -616,16 +580,43 @@ TEXTSCAN_UNCHECKED_READS inline char *write_exactly(char *w, const Decoded<N> &d
   copy_exactly<N>(w, bytes, n);
   return w + n;
 }
+// The characters of a window decoded in place from bit `from` to the
+// text's NUL at bit `length`, the digits `carried` at `from` left out,
+// compacted and written to `w` exactly. Returns the end of what it wrote.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(char *w, const InPlace<V> &d,
+                                                        unsigned from, unsigned length, unsigned carried,
+                                                const FormConstants<V> &c) {
+  const std::uint64_t text = bits_from_to(from, length);
+  const std::uint64_t escape_starts = d.escape_starts & text;
+  const std::uint64_t pair_digits =
+      escape_starts << 1 | escape_starts << 2 | std::uint64_t{carried} << from;
+  return write_exactly(w, compacted_window(d, text & ~pair_digits, c));
+}
 
-// Stores a window's compacted bytes straight into the text at `w`, each
-// 16 as a whole vector, `w` moved on by the count of its bytes, and
-// returns the new `w`. The bytes such a store puts behind those are not
-// final, and the decoding of what follows writes over them, so this is
-// for a window behind which at least 16 decoded bytes are known to follow;
-// the stores end at w + 64 at most, so with `w` two characters in front of
-// the window they leave the characters behind its 62 alone.
+// The same for the characters of one 16-byte register decoded in place,
+// `decoded`, with the escapes `escape_starts`: the text of `length`
+// characters (16 at most) at its front, the digits `carried` at its
+// front left out, appended to `out`.
 template <class N>
-TEXTSCAN_UNCHECKED_READS inline char *store_straight(char *w, const Decoded<N> &d) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_decoded_last16(
+    Output<N> &out, typename N::reg decoded, unsigned escape_starts, unsigned length,
+    unsigned carried, const FormConstants<N> &c) {
+  const unsigned text = (1u << length) - 1;
+  escape_starts &= text;
+  const unsigned kept = text & ~(escape_starts << 1 | escape_starts << 2 | carried);
+  out.append(compact(decoded, kept, c), count16(kept));
+}
+
+// Stores a window's compacted bytes into the text at `w`, each 16 as a
+// whole vector, `w` moved on by the count of its bytes, and returns the
+// new `w`. The bytes such a store puts behind those are not final, and the
+// decoding of what follows writes over them, so this is for a window
+// behind which at least 16 decoded bytes are known to follow; the stores
+// end at w + 64 at most, so with `w` two characters in front of the window
+// they leave the characters behind its 62 alone.
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline char *store_into_text(char *w, const Decoded<N> &d) {
   for (unsigned i = 0; i < 4; ++i) {
     N::store(w, d.bytes[i]);
     w += d.count[i];
@@ -640,149 +631,207 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_window(Output
   for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
 }
 
-// A window's first 62 characters, where every '%' starts an escape,
-// decoded and compacted. The digits of an escape there that lie behind the
-// 62 are carried over to the next window.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> decoded_window(const Window<V> &window,
-                                                                          std::uint64_t percents,
-                                                                          unsigned &carried,
-                                                                          const Bytes<V> &c) {
-  const std::uint64_t escape_starts = percents & ~std::uint64_t{carried} & kWindowChars;
-  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  typename V::reg decoded[Window<V>::kLanes];
-  decode_lanes(window, c, decoded);
-  carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
-  return compacted_window<V>(decoded, kWindowChars & ~pair_digits, c);
-}
-
-// Decodes the last `length` characters of the text, fewer than 64, the NUL
-// behind them, in `window`: compacted as a window is, then written exactly.
-// A '%' with fewer than two characters behind it is kept as it is, with
-// what follows it. Returns the end of what it wrote, or nullptr, having
-// written nothing, where escapes overlap.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline char *decode_last_window(char *w, const Window<V> &window,
-                                                        std::uint64_t percents, unsigned length,
-                                                        unsigned carried, const Bytes<V> &c) {
-  const std::uint64_t text = (std::uint64_t{1} << length) - 1;
-  percents &= text & ~std::uint64_t{carried};
-  if (escapes_overlap(percents)) return nullptr;
-  const std::uint64_t escape_starts = percents & text >> 2;
-  const std::uint64_t truncated = percents & ~escape_starts;
-  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  typename V::reg decoded[Window<V>::kLanes];
-  decode_lanes(window, c, decoded);
-  if (truncated != 0) {
-    // The bytes from the truncated escape on, as they are.
-    const typename V::reg from = V::splat(static_cast<char>(lowest(truncated) - 1));
-    for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
-      decoded[i] = V::select(V::greater(V::load(kPlaces.at + i * V::kWidth), from),
-                             window.lane[i], decoded[i]);
-    }
-  }
-  return write_exactly(w, compacted_window<V>(decoded, text & ~pair_digits, c));
-}
-
-// Before a window without '%': the pending bytes and the first characters
-// at `r` make a whole vector, and the next window starts behind them.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *complete_pending(const char *r, Output<N> &out,
-                                                            const Bytes<N> &c) {
-  const unsigned n = out.pending.count;
-  N::store(out.w, N::or_(out.pending.bytes, slide_up<N>(spaced(N::load(r), c), n)));
-  out.w += 16;
-  out.pending = {N::zero(), 0};
-  return r + 16 - n;
-}
-
-// A window without '%' (nor digits carried into it): copied, each '+' a
-// space, or first the pending bytes completed. Returns the read position
-// behind what it took.
-template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *copy_whole_window(const char *r,
-                                                             const Window<V> &window,
-                                                             Output<typename V::Narrow> &out,
-                                                             const Bytes<typename V::Narrow> &c) {
-  if (out.pending.count != 0) return complete_pending(r, out, c);
-  copy_window(window, out.w);
-  out.w += kBlock;
-  return r + kBlock;
-}
-
-// Whether the 64 characters at `r` hold no NUL, so that the text goes on
-// behind them.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline bool goes_on(const char *r) {
-  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_either(V::zero(), V::zero());
-}
-
 // Decodes the window at `r` that holds the text's NUL at `length`, with
-// the digits `carried` at its front, and returns the end. The short text's
-// first window and the loop's last take it, with the constants where they
-// are used and in registers.
-template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_end_window(
+// the '%' bits `percents` and the digits `carried` at its front, and
+// returns the end: a window without '%' copied, a text of 16 characters at
+// most decoded in one 16-byte register, a longer one as a whole window,
+// and where Rules cannot (escapes that overlap), by the byte loop. The
+// short text's first window and the loop's last take it, with the
+// constants where they are used and in registers.
+template <class Rules, class V, class C>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last(
     const char *r, const Window<V> &window, std::uint64_t percents, unsigned length,
-    unsigned carried, Output<typename V::Narrow> &out, const Bytes<V> &c) {
-  const Bytes<typename V::Narrow> n = narrowed(c);
-  if (((percents & ((std::uint64_t{1} << length) - 1)) | carried) == 0)
-    return decode_last_plain(r, length, out, n);
+    unsigned carried, Output<typename V::Narrow> &out, const C &c) {
+  const auto n = narrowed(c);
+  if (((percents & bits_from_to(0, length)) | carried) == 0)
+    return copy_last(r, length, out, form_of(n));
   if (length <= 16) {
-    if (decode_last_chunk(V::group16(window.lane[0], 0), length, carried, out, n))
+    if (Rules::append_last16(out, V::group16(window.lane[0], 0), length, carried, n))
       return out.flush();
-  } else if (char *end = decode_last_window(out.flush(), window, percents, length, carried, c)) {
+  } else if (char *end = Rules::write_last(out.flush(), window, 0, length, carried, c)) {
     return end;
   }
-  return decode_to_end(r, r + length, carried, out, n);
+  return Rules::rest(r + count16(carried), out.flush());
 }
 
-// The compacting decoder: every window and chunk in the register, but for
-// windows with overlapping escapes.
-template <class V>
-TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
+// Decodes the rest of the text, from `r` to its NUL at `end`, where the
+// window at `r` would reach into a page the text does not touch: in the
+// aligned block in front of that page, which holds it.
+template <class Rules, class V, class C>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
+    const char *r, const char *end, unsigned carried, Output<typename V::Narrow> &out,
+    const C &c) {
+  const Window<V> block(block_of(r));
+  const unsigned from = offset_in_block(r);
+  if (char *last = Rules::write_last(out.flush(), block, from,
+                                     from + static_cast<unsigned>(end - r), carried, c))
+    return last;
+  return Rules::rest(r + count16(carried), out.flush());
+}
+
+// The compacting decoder's loop, for vector types with a byte shuffle
+// (V::shuffle16), over the rules of a decoding (FormRules below, and
+// StrictRules in decode_strict_simd.h), which say:
+// - Constants<T>, constants<T>(): the byte constants, which hold
+//   FormConstants (form_of());
+// - kOverlaps and decode_bytes_window(): whether escapes can overlap, so
+//   that the byte loop decodes some windows, and that byte loop;
+// - in_place(): a window decoded in place;
+// - write_last(), append_last16(): the text's last characters decoded, in
+//   a window and in one 16-byte register, which return nullptr and false,
+//   having written nothing, where the byte loop must take them;
+// - rest(): that byte loop, to the NUL.
+template <class Rules, class V>
+TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   using N = typename V::Narrow;
   const char *r = text;
   alignas(16) char scratch[16];
   Output<N> out{text, {N::zero(), 0}, scratch};
   unsigned carried = 0;  // digits at r of an escape in front of it
-  const typename V::reg nul = V::zero(), percent = V::splat('%');
   // A text that ends in its first window takes the constants where they
-  // are used, and one of 16 characters at most is a single last chunk; a
-  // longer text holds the constants in registers.
+  // are used; a longer text holds them in registers.
   if (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
-    if (const std::uint64_t nuls = window.equal(nul))
-      return decode_end_window(r, window, window.equal(percent), lowest(nuls), 0, out,
-                               byte_constants<V>());
+    if (const std::uint64_t nuls = window.equal(V::zero())) {
+      const auto c = Rules::template constants<V>();
+      return decode_last<Rules>(r, window, window.equal(form_of(c).percent), lowest(nuls), 0,
+                                out, c);
+    }
   }
   // The steps of 16 bytes take the constants' first 16 bytes where they
   // use them (narrowed(), which costs no instruction): held apart from
   // the loop's, they would take registers of their own.
-  const Bytes<V> c = held(byte_constants<V>());
+  const auto c = in_registers(Rules::template constants<V>());
   for (;;) {
-    const char *end = end_before_next_page<V>(r);
-    if (end != nullptr) return decode_to_end(r, end, carried, out, narrowed(c));
+    if (const char *end = end_before_next_page<V>(r))
+      return decode_page_end<Rules, V>(r, end, carried, out, c);
     const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-    if (nuls != 0) return decode_end_window(r, window, percents, lowest(nuls), carried, out, c);
-    if ((percents | carried) != 0 && !escapes_overlap(percents) && r - out.w >= 2 &&
-        goes_on<V>(r + kBlock)) {
-      // 64 characters follow the window, which decode to at least 21
-      // bytes, and the writing is two characters behind the reading: the
-      // window's stores may go straight into the text.
-      if (out.pending.count != 0) out.flush();
-      out.w = store_straight(out.w, decoded_window(window, percents, carried, c));
-      r += kWindowAdvance;
-    } else if ((percents | carried) == 0) {
-      r = copy_whole_window(r, window, out, narrowed(c));
-    } else if (escapes_overlap(percents)) {
-      r = decode_bytes_from(r, r + kBlock - 2, carried, out);
-    } else {
-      append_window(out, decoded_window(window, percents, carried, c));
-      r += kWindowAdvance;
+    const std::uint64_t nuls = window.equal(V::zero()), percents = window.equal(form_of(c).percent);
+    if (nuls != 0) return decode_last<Rules>(r, window, percents, lowest(nuls), carried, out, c);
+    if ((percents | carried) == 0) {
+      r = copy_whole_window(r, window, out, form_of(c));
+      continue;
     }
+    if constexpr (Rules::kOverlaps) {
+      if (escapes_overlap(percents)) {
+        r = Rules::decode_bytes_window(r, carried, out);
+        continue;
+      }
+    }
+    const InPlace<V> d = Rules::in_place(window, percents, carried, c);
+    // Where the writing is two characters behind the reading (counting
+    // the pending bytes) and 64 characters follow the window, which decode
+    // to at least 21 bytes, the window's stores may go straight into the
+    // text.
+    if (r - (out.w + out.pending.count) >= 2 && no_nul_in_window<V>(r + kBlock)) {
+      if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
+      out.w = store_into_text(out.w, compacted_front(d, carried, form_of(c)));
+    } else {
+      append_window(out, compacted_front(d, carried, form_of(c)));
+    }
+    r += kWindowAdvance;
   }
+}
+
+// The form decoder's rules: every '%' starts an escape, whatever follows
+// it, but for a '%' with fewer than two characters behind it, which stays
+// as it is with what follows it; where escapes overlap, the byte loop
+// decodes.
+struct FormRules {
+  template <class T>
+  using Constants = FormConstants<T>;
+  template <class T>
+  TEXTSCAN_UNCHECKED_READS static FormConstants<T> constants() {
+    return form_constants<T>();
+  }
+
+  static constexpr bool kOverlaps = true;
+
+  // The byte loop over the window at `r`, which holds no NUL, from behind
+  // the digits carried to it; returns where it stopped.
+  template <class N>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static const char *decode_bytes_window(
+      const char *r, unsigned &carried, Output<N> &out) {
+    const char *stop = r + kBlock - 2;
+    r += count16(carried);
+    carried = 0;
+    const Cursor next = decode_bytes(r, out.flush(), stop);
+    out.w = next.w;
+    return next.r;
+  }
+
+  // The window's 64 bytes decoded as if every '%' started an escape, its
+  // last pair of digits taken as followed by zero bytes; its escapes start
+  // at its '%' but for the digits carried to it.
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static InPlace<V> in_place(const Window<V> &window,
+                                                      std::uint64_t percents, unsigned carried,
+                                                      const FormConstants<V> &c) {
+    constexpr std::size_t kLanes = Window<V>::kLanes;
+    typename V::reg digits[kLanes + 1];
+    for (std::size_t i = 0; i < kLanes; ++i) digits[i] = hex_digits(window.lane[i], c);
+    digits[kLanes] = V::zero();
+    InPlace<V> d;
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      d.bytes[i] = decode_in_place(
+          window.lane[i], pair_values<V>(digits[i], digits[i + 1], c.high_nibble), c);
+    }
+    d.escape_starts = percents & ~std::uint64_t{carried};
+    return d;
+  }
+
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
+                                                   unsigned from, unsigned length,
+                                                   unsigned carried, const FormConstants<V> &c) {
+    const std::uint64_t text = bits_from_to(from, length);
+    const std::uint64_t percents =
+        window.equal(c.percent) & text & ~(std::uint64_t{carried} << from);
+    if (escapes_overlap(percents)) return nullptr;
+    const std::uint64_t escape_starts = percents & text >> 2;
+    const std::uint64_t truncated = percents & ~escape_starts;
+    InPlace<V> d = in_place(window, escape_starts, 0, c);
+    if (truncated != 0) {
+      // The bytes from the truncated escape on, as they are.
+      const typename V::reg at = V::splat(static_cast<char>(lowest(truncated) - 1));
+      for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
+        d.bytes[i] = V::select(V::greater(V::load(kPlaces.at + i * V::kWidth), at),
+                               window.lane[i], d.bytes[i]);
+      }
+    }
+    return write_decoded_last(w, d, from, length, carried, c);
+  }
+
+  template <class N>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static bool append_last16(
+      Output<N> &out, typename N::reg x, unsigned length, unsigned carried,
+      const FormConstants<N> &c) {
+    const unsigned text = (1u << length) - 1;
+    const unsigned percents = N::bits(N::eq(x, c.percent)) & text & ~carried;
+    if (escapes_overlap(percents)) return false;
+    const unsigned escape_starts = percents & text >> 2;
+    const unsigned truncated = percents & ~escape_starts;
+    const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
+    typename N::reg decoded = decode_in_place(x, values, c);
+    if (truncated != 0) {
+      const typename N::reg as_is =
+          N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(lowest(truncated) - 1)));
+      decoded = N::select(as_is, x, decoded);
+    }
+    append_decoded_last16(out, decoded, escape_starts, length, carried, c);
+    return true;
+  }
+
+  TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
+    return decode_form_rest(r, w);
+  }
+};
+
+// The compacting decoder: every window in the register, but for windows
+// with overlapping escapes.
+template <class V>
+TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
+  return decode_compacting<FormRules, V>(text);
 }
 
 }  // namespace

@@ -10,15 +10,10 @@
 //
 // The run decoder (SSE2) decodes a window in its registers and moves the
 // runs between the escapes' pairs together on the stack (below). The
-// compacting decoder (SSSE3, AVX2, NEON) takes each window as decode_simd.h's
-// does and writes the same three ways, with the same page safety; the
-// window that holds the NUL, also where the window at the reading position
-// would reach into a page the text does not touch (then the aligned block
-// in front of that page, which holds the rest of the text, its bytes in
-// front of the reading position left out), is decoded whole into 64 bytes
-// on the stack and copied to the text exactly. So no load reaches into a
-// page that the text does not touch, and nothing is written behind the
-// decoded text's NUL.
+// compacting decoder (SSSE3, AVX2, NEON) is decode_simd.h's loop
+// (decode_compacting()) over the rules below (StrictRules), with the same
+// page safety: no load reaches into a page that the text does not touch,
+// and nothing is written behind the decoded text's NUL.
 #ifndef TEXTSCAN_DECODE_STRICT_SIMD_H_
 #define TEXTSCAN_DECODE_STRICT_SIMD_H_
 
@@ -32,21 +27,16 @@
 namespace textscan_detail {
 namespace {
 
-// A window is decoded up to its last two characters, where an escape may
-// start that ends in the next window.
-constexpr unsigned kStrictWindowAdvance = kBlock - 2;
-constexpr std::uint64_t kStrictWindowChars = ~std::uint64_t{0} >> 2;
-
 // A window decoded in place, which both decoders do (strict_window(), for
 // any vector type), then the run decoder and the compacting one (for the
-// vector types of decode_form_compacting()).
+// vector types of decode_compacting()).
 
 // The byte constants of the strict decoders: those of the form decoder
 // that they share, and those of the digits.
 template <class T>
-struct StrictBytes {
+struct StrictConstants {
   using reg = typename T::reg;
-  Bytes<T> form;  // percent, plus, space, zero_digit, high_nibble, second_half_eight
+  FormConstants<T> form;  // percent, plus, space, zero_digit, high_nibble, second_half_eight
   reg case_bit, letter_a, ten;
   // Added with unsigned saturation to the distance from '0' (from 'a'),
   // they set the top bit exactly where it is 10 (6) or more.
@@ -54,20 +44,25 @@ struct StrictBytes {
 };
 
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline StrictBytes<T> strict_constants() {
-  return {byte_constants<T>(), T::splat(0x20),         T::splat('a'),
+TEXTSCAN_UNCHECKED_READS inline StrictConstants<T> strict_constants() {
+  return {form_constants<T>(), T::splat(0x20),         T::splat('a'),
           T::splat(10),        T::splat(0x80 - 10), T::splat(0x80 - 6)};
 }
 
-// The constants held in registers, for loops.
+// The constants in registers, for loops.
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline StrictBytes<T> held(const StrictBytes<T> &c) {
-  return {held(c.form), T::hold(c.case_bit), T::hold(c.letter_a), T::hold(c.ten),
+TEXTSCAN_UNCHECKED_READS inline StrictConstants<T> in_registers(const StrictConstants<T> &c) {
+  return {in_registers(c.form), T::hold(c.case_bit), T::hold(c.letter_a), T::hold(c.ten),
           T::hold(c.digit_room), T::hold(c.letter_room)};
 }
 
+template <class T>
+TEXTSCAN_UNCHECKED_READS inline const FormConstants<T> &form_of(const StrictConstants<T> &c) {
+  return c.form;
+}
+
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline StrictBytes<typename V::Narrow> narrowed(const StrictBytes<V> &c) {
+TEXTSCAN_UNCHECKED_READS inline StrictConstants<typename V::Narrow> narrowed(const StrictConstants<V> &c) {
   return {narrowed(c.form),          V::group16(c.case_bit, 0),    V::group16(c.letter_a, 0),
           V::group16(c.ten, 0),      V::group16(c.digit_room, 0), V::group16(c.letter_room, 0)};
 }
@@ -85,7 +80,7 @@ struct StrictDigits {
 
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline StrictDigits<T> strict_digits(typename T::reg x,
-                                                              const StrictBytes<T> &c) {
+                                                              const StrictConstants<T> &c) {
   const typename T::reg from_0 = T::sub(x, c.form.zero_digit);
   const typename T::reg from_a = T::sub(T::or_(x, c.case_bit), c.letter_a);
   return {T::min(from_0, T::add(from_a, c.ten)),
@@ -100,7 +95,7 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_strict(typename T::reg x,
                                                               const StrictDigits<T> &digits,
                                                               const StrictDigits<T> &next,
                                                               typename T::reg &escapes,
-                                                              const StrictBytes<T> &c) {
+                                                              const StrictConstants<T> &c) {
   const typename T::reg values = pair_values<T>(digits.value, next.value, c.form.high_nibble);
   const typename T::reg not_pair =
       T::or_(T::template shift_in<1>(digits.not_digit, next.not_digit),
@@ -114,24 +109,19 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_strict(typename T::reg x,
 // window were followed by zero bytes, no digits: the callers leave those
 // bytes out, or the window holds the text's NUL, past which no escape
 // reaches.
-template <class V>
-struct StrictWindow {
-  typename V::reg decoded[Window<V>::kLanes];
-  std::uint64_t escape_starts;
-};
 
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline StrictWindow<V> strict_window(const Window<V> &window,
-                                                             const StrictBytes<V> &c) {
+TEXTSCAN_UNCHECKED_READS inline InPlace<V> strict_window(const Window<V> &window,
+                                                             const StrictConstants<V> &c) {
   constexpr std::size_t kLanes = Window<V>::kLanes;
   StrictDigits<V> digits[kLanes + 1];
   for (std::size_t i = 0; i < kLanes; ++i) digits[i] = strict_digits(window.lane[i], c);
   digits[kLanes] = {V::zero(), V::zero()};
-  StrictWindow<V> s;
+  InPlace<V> s;
   s.escape_starts = 0;
   for (std::size_t i = 0; i < kLanes; ++i) {
     typename V::reg escapes;
-    s.decoded[i] = decode_strict(window.lane[i], digits[i], digits[i + 1], escapes, c);
+    s.bytes[i] = decode_strict(window.lane[i], digits[i], digits[i + 1], escapes, c);
     s.escape_starts |= std::uint64_t{V::bits(escapes)} << (i * V::kWidth);
   }
   return s;
@@ -154,8 +144,8 @@ TEXTSCAN_UNCHECKED_READS inline StrictWindow<V> strict_window(const Window<V> &w
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline std::uint64_t decode_strict_in_place(const Window<V> &window,
                                                                      char *decoded) {
-  const StrictWindow<V> s = strict_window(window, strict_constants<V>());
-  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) V::store(decoded + i * V::kWidth, s.decoded[i]);
+  const InPlace<V> s = strict_window(window, strict_constants<V>());
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) V::store(decoded + i * V::kWidth, s.bytes[i]);
   return s.escape_starts;
 }
 
@@ -210,11 +200,11 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
     const std::uint64_t nuls = window.equal(nul);
     if (nuls != 0) return w + decode_strict_runs(window, w, lowest(nuls)).written;
     if (window.equal(percent) == 0) {
-      copy_window(window, w);
+      copy_window(window, w, form_constants<V>());
       r += kBlock;
       w += kBlock;
     } else {
-      const Runs runs = decode_strict_runs(window, w, kStrictWindowAdvance);
+      const Runs runs = decode_strict_runs(window, w, kWindowAdvance);
       r += runs.read;
       w += runs.written;
     }
@@ -222,105 +212,61 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
   return decode_form_strict_rest(r, w);
 }
 
-// A window's first 62 characters decoded and compacted. The digits of an
-// escape there that lie behind the 62 are carried over to the next window.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> decoded_strict_window(
-    const Window<V> &window, unsigned &carried, const StrictBytes<V> &c) {
-  const StrictWindow<V> s = strict_window(window, c);
-  const std::uint64_t escape_starts = s.escape_starts & kStrictWindowChars;
-  const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
-  carried = static_cast<unsigned>(pair_digits >> kStrictWindowAdvance);
-  return compacted_window<V>(s.decoded, kStrictWindowChars & ~pair_digits, c.form);
-}
+// The rules of the web's decoding for the compacting decoder's loop
+// (decode_compacting()): a '%' starts an escape where two digits follow
+// it, so no escapes overlap, and the NUL, no digit, ends the escapes in
+// front of it.
+struct StrictRules {
+  template <class T>
+  using Constants = StrictConstants<T>;
+  template <class T>
+  TEXTSCAN_UNCHECKED_READS static StrictConstants<T> constants() {
+    return strict_constants<T>();
+  }
 
-// Decodes the characters of the block loaded into `window` from bit
-// `from` to the NUL at bit `length`, the digits `carried` at `from` passed
-// over, and writes them to `w` exactly. Returns the end of what it wrote.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline char *decode_strict_last(char *w, const Window<V> &window,
-                                                        unsigned from, unsigned length,
-                                                        unsigned carried,
-                                                        const StrictBytes<V> &c) {
-  const std::uint64_t text = ((std::uint64_t{1} << length) - 1) & ~((std::uint64_t{1} << from) - 1);
-  const StrictWindow<V> s = strict_window(window, c);
-  const std::uint64_t escape_starts = s.escape_starts & text;
-  const std::uint64_t pair_digits =
-      escape_starts << 1 | escape_starts << 2 | std::uint64_t{carried} << from;
-  return write_exactly(w, compacted_window<V>(s.decoded, text & ~pair_digits, c.form));
-}
+  static constexpr bool kOverlaps = false;
 
-// Decodes a text of `length` characters, 15 at most, loaded into `x` with
-// its NUL, in one 16-byte register, and returns the end. The pair of each
-// '%' lies in the register: the NUL stops the escapes in front of it.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_strict_short(typename N::reg x, unsigned length,
-                                                         Output<N> &out,
-                                                         const StrictBytes<N> &c) {
-  const StrictDigits<N> digits = strict_digits(x, c), after = {N::zero(), N::zero()};
-  typename N::reg escapes;
-  const typename N::reg decoded = decode_strict(x, digits, after, escapes, c);
-  const unsigned text = (1u << length) - 1;
-  const unsigned escape_starts = N::bits(escapes) & text;
-  const unsigned kept = text & ~(escape_starts << 1 | escape_starts << 2);
-  out.append(compact(decoded, kept, c.form), count16(kept));
-  return out.flush();
-}
+  template <class N>
+  static const char *decode_bytes_window(const char *r, unsigned &, Output<N> &) {
+    return r;
+  }
+
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static InPlace<V> in_place(const Window<V> &window, std::uint64_t,
+                                                      unsigned, const StrictConstants<V> &c) {
+    return strict_window(window, c);
+  }
+
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
+                                                   unsigned from, unsigned length,
+                                                   unsigned carried, const StrictConstants<V> &c) {
+    return write_decoded_last(w, strict_window(window, c), from, length, carried, c.form);
+  }
+
+  // The register holds the text's NUL or ends in front of it: the bytes
+  // behind its 16 count as no digits.
+  template <class N>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static bool append_last16(
+      Output<N> &out, typename N::reg x, unsigned length, unsigned carried,
+      const StrictConstants<N> &c) {
+    const StrictDigits<N> digits = strict_digits(x, c),
+                          after = {N::zero(), N::eq(N::zero(), N::zero())};
+    typename N::reg escapes;
+    const typename N::reg decoded = decode_strict(x, digits, after, escapes, c);
+    append_decoded_last16(out, decoded, N::bits(escapes), length, carried, c.form);
+    return true;
+  }
+
+  TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
+    return decode_form_strict_rest(r, w);
+  }
+};
 
 // The compacting decoder: every window in the register.
 template <class V>
 TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
-  using N = typename V::Narrow;
-  const char *r = text;
-  alignas(16) char scratch[16];
-  Output<N> out{text, {N::zero(), 0}, scratch};
-  unsigned carried = 0;  // digits at r of an escape in front of it
-  const typename V::reg nul = V::zero(), percent = V::splat('%');
-  // A text that ends in its first window takes the constants where they
-  // are used; a longer one holds them in registers.
-  if (end_before_next_page<V>(r) == nullptr) {
-    const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(nul);
-    if (nuls != 0) {
-      const unsigned length = lowest(nuls);
-      const StrictBytes<V> plain = strict_constants<V>();
-      if ((window.equal(percent) & ((std::uint64_t{1} << length) - 1)) == 0)
-        return decode_last_plain(r, length, out, narrowed(plain).form);
-      if (length < 16)
-        return decode_strict_short(V::group16(window.lane[0], 0), length, out, narrowed(plain));
-      return decode_strict_last(out.w, window, 0, length, 0, plain);
-    }
-  }
-  // The constants' first 16 bytes taken where they are used, as in
-  // decode_form_compacting().
-  const StrictBytes<V> c = held(strict_constants<V>());
-  for (;;) {
-    if (const char *end = end_before_next_page<V>(r)) {
-      // The rest of the text lies in the last block of the page.
-      const Window<V> block(block_of(r));
-      const unsigned from = offset_in_block(r);
-      return decode_strict_last(out.flush(), block, from, from + static_cast<unsigned>(end - r),
-                                carried, c);
-    }
-    const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(nul), percents = window.equal(percent);
-    if (nuls != 0) return decode_strict_last(out.flush(), window, 0, lowest(nuls), carried, c);
-    if ((percents | carried) == 0) {
-      r = copy_whole_window(r, window, out, narrowed(c.form));
-      continue;
-    }
-    // As in decode_form_compacting(), the stores go straight into the text
-    // where the writing is two characters behind the reading, counting the
-    // pending bytes (a window here may hold no escape), and 64 characters
-    // follow the window.
-    if (r - (out.w + out.pending.count) >= 2 && goes_on<V>(r + kBlock)) {
-      if (out.pending.count != 0) out.flush();
-      out.w = store_straight(out.w, decoded_strict_window(window, carried, c));
-    } else {
-      append_window(out, decoded_strict_window(window, carried, c));
-    }
-    r += kStrictWindowAdvance;
-  }
+  return decode_compacting<StrictRules, V>(text);
 }
 
 }  // namespace
