@@ -584,7 +584,7 @@ TEXTSCAN_UNCHECKED_READS inline char *write_exactly(char *w, const Decoded<N> &d
 // text's NUL at bit `length`, the digits `carried` at `from` left out,
 // compacted and written to `w` exactly. Returns the end of what it wrote.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(char *w, const InPlace<V> &d,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(char *w, const InPlace<V> &d,
                                                         unsigned from, unsigned length, unsigned carried,
                                                 const FormConstants<V> &c) {
   const std::uint64_t text = bits_from_to(from, length);
@@ -703,8 +703,8 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   // the loop's, they would take registers of their own.
   const auto c = in_registers(Rules::template constants<V>());
   for (;;) {
-    if (const char *end = end_before_next_page<V>(r))
-      return decode_page_end<Rules, V>(r, end, carried, out, c);
+    const char *end = end_before_next_page<V>(r);
+    if (__builtin_expect(end != nullptr, 0)) return decode_page_end<Rules, V>(r, end, carried, out, c);
     const Window<V> window(r);
     const std::uint64_t nuls = window.equal(V::zero()), percents = window.equal(form_of(c).percent);
     if (nuls != 0) return decode_last<Rules>(r, window, percents, lowest(nuls), carried, out, c);
@@ -718,16 +718,18 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
         continue;
       }
     }
-    const InPlace<V> d = Rules::in_place(window, percents, carried, c);
     // Where the writing is two characters behind the reading (counting
     // the pending bytes) and 64 characters follow the window, which decode
     // to at least 21 bytes, the window's stores may go straight into the
-    // text.
+    // text. The window is decoded in each branch: decoded in front of the
+    // test, it would wait on the stack.
     if (r - (out.w + out.pending.count) >= 2 && no_nul_in_window<V>(r + kBlock)) {
       if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
-      out.w = store_into_text(out.w, compacted_front(d, carried, form_of(c)));
+      out.w = store_into_text(
+          out.w, compacted_front(Rules::in_place(window, percents, carried, c), carried, form_of(c)));
     } else {
-      append_window(out, compacted_front(d, carried, form_of(c)));
+      append_window(out, compacted_front(Rules::in_place(window, percents, carried, c), carried,
+                                         form_of(c)));
     }
     r += kWindowAdvance;
   }
@@ -781,7 +783,7 @@ struct FormRules {
   }
 
   template <class V>
-  TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
                                                    unsigned from, unsigned length,
                                                    unsigned carried, const FormConstants<V> &c) {
     const std::uint64_t text = bits_from_to(from, length);

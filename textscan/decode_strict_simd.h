@@ -238,7 +238,7 @@ struct StrictRules {
   }
 
   template <class V>
-  TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
                                                    unsigned from, unsigned length,
                                                    unsigned carried, const StrictConstants<V> &c) {
     return write_decoded_last(w, strict_window(window, c), from, length, carried, c.form);
