@@ -68,11 +68,19 @@ TEXTSCAN_UNCHECKED_READS inline const char *end_before_next_page(const char *r) 
   return nuls != 0 ? r + lowest(nuls) : nullptr;
 }
 
+// Whether a window holds a NUL: the least of its bytes is zero.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline bool holds_nul(const Window<V> &window) {
+  typename V::reg least = window.lane[0];
+  for (std::size_t i = 1; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
+  return V::bits(V::eq(least, V::zero())) != 0;
+}
+
 // Whether the 64 characters at `r` hold no NUL, so that the text goes on
 // behind them.
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline bool no_nul_in_window(const char *r) {
-  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_either(V::zero(), V::zero());
+  return end_before_next_page<V>(r) == nullptr && !holds_nul(Window<V>(r));
 }
 
 // The characters from bit `from` to bit `to` of a window, `to` below 64.
@@ -706,8 +714,9 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     const char *end = end_before_next_page<V>(r);
     if (__builtin_expect(end != nullptr, 0)) return decode_page_end<Rules, V>(r, end, carried, out, c);
     const Window<V> window(r);
-    const std::uint64_t nuls = window.equal(V::zero()), percents = window.equal(form_of(c).percent);
-    if (nuls != 0) return decode_last<Rules>(r, window, percents, lowest(nuls), carried, out, c);
+    const std::uint64_t percents = window.equal(form_of(c).percent);
+    if (holds_nul(window))
+      return decode_last<Rules>(r, window, percents, lowest(window.equal(V::zero())), carried, out, c);
     if ((percents | carried) == 0) {
       r = copy_whole_window(r, window, out, form_of(c));
       continue;
