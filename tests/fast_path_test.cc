@@ -145,8 +145,7 @@ TEST_P(Scan, StopsAtTheLastByteBeforeAnInaccessiblePage) {
       const std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
       GuardedBuffer buf(text + '\0');
       char *p = buf.data();
-      ASSERT_EQ(v.find(p, 'a', 'b'), textscan_model::first_of(p, 'a', 'b'))
-          << "length " << length;
+      ASSERT_EQ(v.find(p, 'a', 'b'), textscan_model::first_of(p, 'a', 'b')) << "length " << length;
       ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a')) << "length " << length;
       ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_model::split_at_unquoted, p, 'a'))
           << "length " << length;
@@ -212,8 +211,7 @@ TEST_P(Scan, LongTextsEndBeforeAnInaccessiblePage) {
       ASSERT_EQ(cut_place(v.cut, buf.data(), 'a'),
                 cut_place(textscan_model::split_at_unquoted, buf.data(), 'a'))
           << "length " << length << ", round " << round;
-      ASSERT_EQ(v.find(buf.data(), 'a', '"'),
-                textscan_model::first_of(buf.data(), 'a', '"'))
+      ASSERT_EQ(v.find(buf.data(), 'a', '"'), textscan_model::first_of(buf.data(), 'a', '"'))
           << "length " << length << ", round " << round;
     }
   }

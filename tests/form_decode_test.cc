@@ -88,8 +88,7 @@ const DecodeCase kDecodes[] = {
 
 TEST(FormDecode, DecodesInPlace) {
   for (const DecodeCase &c : kDecodes) {
-    textscan_test::check_decodes_in_place([](char *text) { form_decode(text); }, c.text,
-                                          c.decoded);
+    textscan_test::check_decodes_in_place([](char *text) { form_decode(text); }, c.text, c.decoded);
   }
 }
 
