@@ -217,8 +217,8 @@ constexpr struct {
 
 // 0 for the first 8 bytes of each 16, 8 for the second: added to the
 // compact table's shuffles, it makes them pick from the second 8.
-alignas(32) constexpr std::uint64_t kSecondHalfEight[4] = {0, 0x0808080808080808,
-                                                           0, 0x0808080808080808};
+alignas(32) constexpr std::uint64_t kSecondHalfEight[4] = {0, 0x0808080808080808, 0,
+                                                           0x0808080808080808};
 
 template <class N>
 TEXTSCAN_UNCHECKED_READS inline typename N::reg shift_up(typename N::reg x, unsigned n) {
@@ -229,7 +229,6 @@ template <class N>
 TEXTSCAN_UNCHECKED_READS inline typename N::reg last_to_front(typename N::reg x, unsigned n) {
   return N::shuffle16(x, N::load(kShiftIndices + 32 - n));
 }
-
 
 // The byte constants of the form decoders, in registers of T (V or its
 // Narrow type, the 16-byte type of the compacting decoder's output and of
@@ -270,10 +269,14 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<T> in_registers(const FormConstant
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline FormConstants<typename V::Narrow> narrowed(
     const FormConstants<V> &c) {
-  return {V::group16(c.percent, 0),      V::group16(c.plus, 0),
-          V::group16(c.space, 0),        V::group16(c.letters, 0),
-          V::group16(c.zero_digit, 0),   V::group16(c.fold_case, 0),
-          V::group16(c.letter_digit, 0), V::group16(c.high_nibble, 0),
+  return {V::group16(c.percent, 0),
+          V::group16(c.plus, 0),
+          V::group16(c.space, 0),
+          V::group16(c.letters, 0),
+          V::group16(c.zero_digit, 0),
+          V::group16(c.fold_case, 0),
+          V::group16(c.letter_digit, 0),
+          V::group16(c.high_nibble, 0),
           V::group16(c.second_half_eight, 0)};
 }
 
@@ -369,7 +372,6 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::
   return T::shuffle16(T::shuffle16(x, shuffle), T::join16(gaps));
 }
 
-
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
 // `bytes`, zero bytes behind them.
 template <class N>
@@ -440,7 +442,6 @@ struct Output {
   }
 };
 
-
 // A window decoded in the register takes 62 characters: escapes start in
 // them, and their pairs end within the window.
 constexpr unsigned kWindowAdvance = kBlock - 2;
@@ -451,9 +452,9 @@ constexpr std::uint64_t kWindowChars = ~std::uint64_t{0} >> 2;
 // loaded, and returns the end.
 template <class N>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *copy_last(const char *r,
-                                                                      unsigned length,
-                                                                      Output<N> &out,
-                                                                      const FormConstants<N> &c) {
+                                                                       unsigned length,
+                                                                       Output<N> &out,
+                                                                       const FormConstants<N> &c) {
   for (; length >= 16; length -= 16, r += 16) out.append(spaced(N::load(r), c), 16);
   const typename N::reg first = N::load(reinterpret_cast<const char *>(kFirstBytes) + 16 - length);
   out.append(N::and_(spaced(N::load(r), c), first), length);
@@ -533,7 +534,6 @@ TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_front(
   return compacted_window(d, kWindowChars & ~pair_digits, c);
 }
 
-
 // Copies `n` bytes, at least one Word and at most two, from `from` to `to`:
 // the first Word and the last, which overlap where `n` is less than two
 // Words.
@@ -592,9 +592,9 @@ TEXTSCAN_UNCHECKED_READS inline char *write_exactly(char *w, const Decoded<N> &d
 // text's NUL at bit `length`, the digits `carried` at `from` left out,
 // compacted and written to `w` exactly. Returns the end of what it wrote.
 template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(char *w, const InPlace<V> &d,
-                                                        unsigned from, unsigned length, unsigned carried,
-                                                const FormConstants<V> &c) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
+    char *w, const InPlace<V> &d, unsigned from, unsigned length, unsigned carried,
+    const FormConstants<V> &c) {
   const std::uint64_t text = bits_from_to(from, length);
   const std::uint64_t escape_starts = d.escape_starts & text;
   const std::uint64_t pair_digits =
@@ -635,7 +635,7 @@ TEXTSCAN_UNCHECKED_READS inline char *store_into_text(char *w, const Decoded<N> 
 // Appends a window's compacted bytes to `out`.
 template <class N>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_window(Output<N> &out,
-                                                                         const Decoded<N> &d) {
+                                                                          const Decoded<N> &d) {
   for (unsigned i = 0; i < 4; ++i) out.append(d.bytes[i], d.count[i]);
 }
 
@@ -667,8 +667,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last(
 // aligned block in front of that page, which holds it.
 template <class Rules, class V, class C>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
-    const char *r, const char *end, unsigned carried, Output<typename V::Narrow> &out,
-    const C &c) {
+    const char *r, const char *end, unsigned carried, Output<typename V::Narrow> &out, const C &c) {
   const Window<V> block(block_of(r));
   const unsigned from = offset_in_block(r);
   if (char *last = Rules::write_last(out.flush(), block, from,
@@ -680,10 +679,11 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
 // The compacting decoder's loop, for vector types with a byte shuffle
 // (V::shuffle16), over the rules of a decoding (FormRules below, and
 // StrictRules in decode_strict_simd.h), which say:
-// - Constants<T>, constants<T>(): the byte constants, which hold
-//   FormConstants (form_of());
+// - constants<T>(): the byte constants, which hold FormConstants
+//   (form_of());
 // - kOverlaps and decode_bytes_window(): whether escapes can overlap, so
-//   that the byte loop decodes some windows, and that byte loop;
+//   that the byte loop decodes the windows where they do, and that byte
+//   loop;
 // - in_place(): a window decoded in place;
 // - write_last(), append_last16(): the text's last characters decoded, in
 //   a window and in one 16-byte register, which return nullptr and false,
@@ -702,8 +702,8 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     const Window<V> window(r);
     if (const std::uint64_t nuls = window.equal(V::zero())) {
       const auto c = Rules::template constants<V>();
-      return decode_last<Rules>(r, window, window.equal(form_of(c).percent), lowest(nuls), 0,
-                                out, c);
+      return decode_last<Rules>(r, window, window.equal(form_of(c).percent), lowest(nuls), 0, out,
+                                c);
     }
   }
   // The steps of 16 bytes take the constants' first 16 bytes where they
@@ -712,11 +712,13 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   const auto c = in_registers(Rules::template constants<V>());
   for (;;) {
     const char *end = end_before_next_page<V>(r);
-    if (__builtin_expect(end != nullptr, 0)) return decode_page_end<Rules, V>(r, end, carried, out, c);
+    if (__builtin_expect(end != nullptr, 0))
+      return decode_page_end<Rules, V>(r, end, carried, out, c);
     const Window<V> window(r);
     const std::uint64_t percents = window.equal(form_of(c).percent);
     if (holds_nul(window))
-      return decode_last<Rules>(r, window, percents, lowest(window.equal(V::zero())), carried, out, c);
+      return decode_last<Rules>(r, window, percents, lowest(window.equal(V::zero())), carried, out,
+                                c);
     if ((percents | carried) == 0) {
       r = copy_whole_window(r, window, out, form_of(c));
       continue;
@@ -734,11 +736,11 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     // test, it would wait on the stack.
     if (r - (out.w + out.pending.count) >= 2 && no_nul_in_window<V>(r + kBlock)) {
       if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
-      out.w = store_into_text(
-          out.w, compacted_front(Rules::in_place(window, percents, carried, c), carried, form_of(c)));
+      out.w = store_into_text(out.w, compacted_front(Rules::in_place(window, percents, carried, c),
+                                                     carried, form_of(c)));
     } else {
-      append_window(out, compacted_front(Rules::in_place(window, percents, carried, c), carried,
-                                         form_of(c)));
+      append_window(
+          out, compacted_front(Rules::in_place(window, percents, carried, c), carried, form_of(c)));
     }
     r += kWindowAdvance;
   }
@@ -749,8 +751,6 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
 // as it is with what follows it; where escapes overlap, the byte loop
 // decodes.
 struct FormRules {
-  template <class T>
-  using Constants = FormConstants<T>;
   template <class T>
   TEXTSCAN_UNCHECKED_READS static FormConstants<T> constants() {
     return form_constants<T>();
@@ -784,17 +784,17 @@ struct FormRules {
     digits[kLanes] = V::zero();
     InPlace<V> d;
     for (std::size_t i = 0; i < kLanes; ++i) {
-      d.bytes[i] = decode_in_place(
-          window.lane[i], pair_values<V>(digits[i], digits[i + 1], c.high_nibble), c);
+      d.bytes[i] = decode_in_place(window.lane[i],
+                                   pair_values<V>(digits[i], digits[i + 1], c.high_nibble), c);
     }
     d.escape_starts = percents & ~std::uint64_t{carried};
     return d;
   }
 
   template <class V>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
-                                                   unsigned from, unsigned length,
-                                                   unsigned carried, const FormConstants<V> &c) {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(
+      char *w, const Window<V> &window, unsigned from, unsigned length, unsigned carried,
+      const FormConstants<V> &c) {
     const std::uint64_t text = bits_from_to(from, length);
     const std::uint64_t percents =
         window.equal(c.percent) & text & ~(std::uint64_t{carried} << from);
@@ -806,8 +806,8 @@ struct FormRules {
       // The bytes from the truncated escape on, as they are.
       const typename V::reg at = V::splat(static_cast<char>(lowest(truncated) - 1));
       for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
-        d.bytes[i] = V::select(V::greater(V::load(kPlaces.at + i * V::kWidth), at),
-                               window.lane[i], d.bytes[i]);
+        d.bytes[i] = V::select(V::greater(V::load(kPlaces.at + i * V::kWidth), at), window.lane[i],
+                               d.bytes[i]);
       }
     }
     return write_decoded_last(w, d, from, length, carried, c);

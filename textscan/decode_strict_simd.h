@@ -45,15 +45,15 @@ struct StrictConstants {
 
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline StrictConstants<T> strict_constants() {
-  return {form_constants<T>(), T::splat(0x20),         T::splat('a'),
+  return {form_constants<T>(), T::splat(0x20),      T::splat('a'),
           T::splat(10),        T::splat(0x80 - 10), T::splat(0x80 - 6)};
 }
 
 // The constants in registers, for loops.
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline StrictConstants<T> in_registers(const StrictConstants<T> &c) {
-  return {in_registers(c.form), T::hold(c.case_bit), T::hold(c.letter_a), T::hold(c.ten),
-          T::hold(c.digit_room), T::hold(c.letter_room)};
+  return {in_registers(c.form), T::hold(c.case_bit),   T::hold(c.letter_a),
+          T::hold(c.ten),       T::hold(c.digit_room), T::hold(c.letter_room)};
 }
 
 template <class T>
@@ -62,9 +62,10 @@ TEXTSCAN_UNCHECKED_READS inline const FormConstants<T> &form_of(const StrictCons
 }
 
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline StrictConstants<typename V::Narrow> narrowed(const StrictConstants<V> &c) {
-  return {narrowed(c.form),          V::group16(c.case_bit, 0),    V::group16(c.letter_a, 0),
-          V::group16(c.ten, 0),      V::group16(c.digit_room, 0), V::group16(c.letter_room, 0)};
+TEXTSCAN_UNCHECKED_READS inline StrictConstants<typename V::Narrow> narrowed(
+    const StrictConstants<V> &c) {
+  return {narrowed(c.form),     V::group16(c.case_bit, 0),   V::group16(c.letter_a, 0),
+          V::group16(c.ten, 0), V::group16(c.digit_room, 0), V::group16(c.letter_room, 0)};
 }
 
 // The digits of a register: each byte's value as a hexadecimal digit where
@@ -112,7 +113,7 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_strict(typename T::reg x,
 
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline InPlace<V> strict_window(const Window<V> &window,
-                                                             const StrictConstants<V> &c) {
+                                                         const StrictConstants<V> &c) {
   constexpr std::size_t kLanes = Window<V>::kLanes;
   StrictDigits<V> digits[kLanes + 1];
   for (std::size_t i = 0; i < kLanes; ++i) digits[i] = strict_digits(window.lane[i], c);
@@ -159,7 +160,7 @@ struct Runs {
 
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline Runs decode_strict_runs(const Window<V> &window, char *w,
-                                                       unsigned limit) {
+                                                        unsigned limit) {
   // A run is moved in 32 bytes from its start, which reach 31 bytes behind
   // the window's.
   alignas(16) char decoded[kBlock + 32];
@@ -218,18 +219,11 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
 // front of it.
 struct StrictRules {
   template <class T>
-  using Constants = StrictConstants<T>;
-  template <class T>
   TEXTSCAN_UNCHECKED_READS static StrictConstants<T> constants() {
     return strict_constants<T>();
   }
 
   static constexpr bool kOverlaps = false;
-
-  template <class N>
-  static const char *decode_bytes_window(const char *r, unsigned &, Output<N> &) {
-    return r;
-  }
 
   template <class V>
   TEXTSCAN_UNCHECKED_READS static InPlace<V> in_place(const Window<V> &window, std::uint64_t,
@@ -238,9 +232,9 @@ struct StrictRules {
   }
 
   template <class V>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(char *w, const Window<V> &window,
-                                                   unsigned from, unsigned length,
-                                                   unsigned carried, const StrictConstants<V> &c) {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(
+      char *w, const Window<V> &window, unsigned from, unsigned length, unsigned carried,
+      const StrictConstants<V> &c) {
     return write_decoded_last(w, strict_window(window, c), from, length, carried, c.form);
   }
 
