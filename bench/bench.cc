@@ -357,7 +357,6 @@ void decode_peers(Workload &w) {
 #ifdef TEXTSCAN_BENCH_CURL
   w.baseline("curl", [](char *p, std::size_t n, auto &sink) { curl_decode(p, n, sink); });
 #endif
-  (void)w;
 }
 
 // ---- the long-standing cases -------------------------------------------------------
@@ -602,11 +601,13 @@ void escapes(std::size_t n) {
               [=](std::uint32_t seed) { return only_escapes(n, seed); });
 }
 
-void query_strings() {
-  // Query strings of 20 to 300 bytes, a different one each time.
-  Workload w("query strings cut and decoded", "20-300", pool_of(query_string, 64 << 10),
-             Workload::kRewrites);
-  w.library(query_walk<Library>()).baseline("byte loop", query_walk<Model>());
+// The peers of the query-string cases, each cutting at '&' and decoding
+// each piece. With `kEnds`, a decoded piece is taken up to the end the
+// decoder returns, so that a decoded NUL stays in it, as the bulk case's
+// pieces keep theirs; without, up to its first NUL, as form_decode() gives
+// it.
+template <bool kEnds>
+void query_peers([[maybe_unused]] Workload &w) {
 #ifdef TEXTSCAN_BENCH_URIPARSER
   w.baseline("uriparser query list",
              [](char *p, std::size_t n, auto &sink) { uriparser_dissect(p, n, sink); });
@@ -614,8 +615,12 @@ void query_strings() {
     cut_query_and(
         p,
         [](char *t, std::size_t, auto &s) {
-          uriUnescapeInPlaceExA(t, URI_TRUE, URI_BR_DONT_TOUCH);
-          s.token(t);
+          const char *end = uriUnescapeInPlaceExA(t, URI_TRUE, URI_BR_DONT_TOUCH);
+          if (kEnds) {
+            s.token(t, static_cast<std::size_t>(end - t));
+          } else {
+            s.token(t);
+          }
         },
         sink);
   });
@@ -626,6 +631,15 @@ void query_strings() {
         p, [](char *t, std::size_t len, auto &s) { curl_decode(t, len, s); }, sink);
   });
 #endif
+  (void)w;
+}
+
+void query_strings() {
+  // Query strings of 20 to 300 bytes, a different one each time.
+  Workload w("query strings cut and decoded", "20-300", pool_of(query_string, 64 << 10),
+             Workload::kRewrites);
+  w.library(query_walk<Library>()).baseline("byte loop", query_walk<Model>());
+  query_peers<false>(w);
   w.references();
 }
 
@@ -843,25 +857,7 @@ void bulk_query_strings() {
           }
         }
       });
-#ifdef TEXTSCAN_BENCH_URIPARSER
-  w.baseline("uriparser query list",
-             [](char *p, std::size_t n, auto &sink) { uriparser_dissect(p, n, sink); });
-  w.baseline("strchrnul + uriparser", [](char *p, std::size_t, auto &sink) {
-    cut_query_and(
-        p,
-        [](char *t, std::size_t, auto &s) {
-          const char *end = uriUnescapeInPlaceExA(t, URI_TRUE, URI_BR_DONT_TOUCH);
-          s.token(t, static_cast<std::size_t>(end - t));
-        },
-        sink);
-  });
-#endif
-#ifdef TEXTSCAN_BENCH_CURL
-  w.baseline("strchrnul + curl", [](char *p, std::size_t, auto &sink) {
-    cut_query_and(
-        p, [](char *t, std::size_t len, auto &s) { curl_decode(t, len, s); }, sink);
-  });
-#endif
+  query_peers<true>(w);
   w.references();
 }
 
