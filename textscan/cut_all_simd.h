@@ -14,6 +14,12 @@
 // one in front of it. In the window that holds the NUL only the bits up to
 // it decide.
 //
+// A line whose NUL lies in the two windows at its first character, where
+// both lie in its page, takes them in straight code (cut_line(),
+// cut_token_line()): on a line of a few dozen bytes the walk's setup and
+// the ends of its loop cost as much as the cuts. The walk is a function of
+// its own, which such a line never calls.
+//
 // The next window is read, and its masks made, before the cuts of the one
 // in front of it are written: an aligned block may overlap the window in
 // front of it, and a load of bytes that a store has only just written
