@@ -254,8 +254,12 @@ TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s
   }
   // Bit i: whether character i stands inside a section, its opening quote
   // included. The bits shifted in at the top are no quotes, so bit 63
-  // tells how the window ends.
-  const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
+  // tells how the window ends. A window without quotes stands as the one
+  // in front of it ends, and takes no prefix XOR: the branch, which a text
+  // of one kind keeps on one side, spares the next window's cuts the wait
+  // for the multiply.
+  std::uint64_t inside = inside_before;
+  if (quotes != 0) inside ^= V::prefix_xor(quotes);
   inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
   const std::uint64_t cuts = delims & ~inside;
   return {s.window + s.skip, cuts, nuls, s.skip == 0 && cuts == delims};
