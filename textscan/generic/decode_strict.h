@@ -25,9 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decode_simd.h"
+#include "generic/decode.h"
 #include "scan.h"
-#include "scan_simd.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "scan.h"
-#include "scan_simd.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {

@@ -2,10 +2,10 @@
 #include "scan.h"
 
 #ifdef TEXTSCAN_NEON
-#include "cut_all_simd.h"
-#include "decode_simd.h"
-#include "decode_strict_simd.h"
-#include "scan_simd.h"
+#include "generic/cuts.h"
+#include "generic/decode.h"
+#include "generic/decode_strict.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {

@@ -9,11 +9,11 @@
 #if defined(TEXTSCAN_AVX2) && defined(__AVX2__)
 #include <immintrin.h>
 
-#include "cut_all_simd.h"
-#include "decode_simd.h"
-#include "decode_strict_simd.h"
-#include "scan_simd.h"
-#include "vector_x86.h"
+#include "generic/cuts.h"
+#include "generic/decode.h"
+#include "generic/decode_strict.h"
+#include "generic/scans.h"
+#include "x86/vectors.h"
 
 namespace textscan_detail {
 namespace {

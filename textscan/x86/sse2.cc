@@ -2,11 +2,11 @@
 #include "scan.h"
 
 #ifdef TEXTSCAN_SSE2
-#include "cut_all_simd.h"
-#include "decode_simd.h"
-#include "decode_strict_simd.h"
-#include "scan_simd.h"
-#include "vector_x86.h"
+#include "generic/cuts.h"
+#include "generic/decode.h"
+#include "generic/decode_strict.h"
+#include "generic/scans.h"
+#include "x86/vectors.h"
 
 namespace textscan_detail {
 

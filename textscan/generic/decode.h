@@ -47,7 +47,7 @@
 #include <cstring>
 
 #include "scan.h"
-#include "scan_simd.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {
