@@ -70,13 +70,6 @@
 #define TEXTSCAN_UNCHECKED_READS
 #endif
 
-// g++ 12 takes the mask bytes of its byte blends (PBLENDVB) as plain char,
-// so that with -funsigned-char no mask byte counts as set; such builds
-// select with AND and OR instead.
-#if defined(__SSE4_1__) && !(defined(__CHAR_UNSIGNED__) && !defined(__clang__))
-#define TEXTSCAN_BLENDS_BYTES 1
-#endif
-
 #if defined(__GNUC__)
 #define TEXTSCAN_ALWAYS_INLINE __attribute__((always_inline))
 #define TEXTSCAN_NOINLINE __attribute__((noinline))
