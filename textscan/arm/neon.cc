@@ -22,13 +22,13 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_neon(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Neon>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_neon(char *text) noexcept {
   char *first = first_to_decode<Neon>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_compacting<Neon>>(first);
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_neon(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_neon(char *text) noexcept {
   char *first = first_to_decode<Neon>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_strict_compacting<Neon>>(first);

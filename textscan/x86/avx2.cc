@@ -2,7 +2,7 @@
 // POPCNT and BMI that every processor with AVX2 has. This file alone is
 // built for those instructions, and holds nothing with external linkage
 // but its functions, so no such code can stand in for an inline function
-// of another file; cpu_runs_avx2() (scan.cc) tells whether the processor
+// of another file; cpu_described_avx2() (processor.h) tells whether the processor
 // runs it.
 #include "scan.h"
 
@@ -27,13 +27,13 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_avx2(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Avx2>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_avx2(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_avx2(char *text) noexcept {
   char *first = first_to_decode<Avx2>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_compacting<Avx2>>(first);
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_avx2(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_avx2(char *text) noexcept {
   char *first = first_to_decode<Avx2>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_strict_compacting<Avx2>>(first);

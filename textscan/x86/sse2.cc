@@ -22,13 +22,13 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_sse2(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Sse2>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_sse2(char *text) noexcept {
   char *first = first_to_decode<Sse2>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_copying<Sse2>>(first);
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_sse2(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_sse2(char *text) noexcept {
   char *first = first_to_decode<Sse2>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_strict_runs<Sse2>>(first);
