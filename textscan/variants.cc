@@ -44,10 +44,11 @@ namespace {
 template <auto member, std::size_t i = 0>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline auto first_usable() noexcept {
   constexpr auto scan = kVariants[i].scans.*member;
-  if constexpr (kVariants[i].usable == every_processor) {
+  constexpr auto usable = kVariants[i].usable;
+  if constexpr (usable == every_processor) {
     return scan;
   } else {
-    return kVariants[i].usable() ? scan : first_usable<member, i + 1>();
+    return usable() ? scan : first_usable<member, i + 1>();
   }
 }
 
@@ -67,10 +68,11 @@ template <auto member, std::size_t i = 0, class... Args>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline auto call_first_usable(
     Args... args) noexcept {
   constexpr auto scan = kVariants[i].scans.*member;
-  if constexpr (kVariants[i].usable == every_processor) {
+  constexpr auto usable = kVariants[i].usable;
+  if constexpr (usable == every_processor) {
     return scan(args...);
   } else {
-    if (kVariants[i].usable()) return scan(args...);
+    if (usable()) return scan(args...);
     return call_first_usable<member, i + 1>(args...);
   }
 }

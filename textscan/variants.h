@@ -6,7 +6,10 @@
 //
 // Everything here is a constant, so that a choice made from the table
 // compiles to direct calls: no table of pointers is stored for the calls
-// to go through.
+// to go through. The tables are inline variables, stored only by a file
+// that uses them as objects (the tests), not by one that reads them in
+// constant expressions only (variants.cc), even unoptimized, where a
+// static constant is stored by every file that includes it.
 #ifndef TEXTSCAN_VARIANTS_H_
 #define TEXTSCAN_VARIANTS_H_
 
@@ -49,7 +52,7 @@ constexpr bool every_processor() noexcept { return true; }
         cut_all_unquoted_##variant, cut_tokens_##variant                               \
   }
 
-constexpr Variant kVariants[] = {
+inline constexpr Variant kVariants[] = {
 #ifdef TEXTSCAN_AVX2
     {"avx2", cpu_described_avx2, TEXTSCAN_SCANS_OF(avx2)},
 #endif
@@ -67,11 +70,11 @@ constexpr Variant kVariants[] = {
 #undef TEXTSCAN_SCANS_OF
 
 // The byte loops' place in the table: the last.
-constexpr std::size_t kBytewise = std::size(kVariants) - 1;
+inline constexpr std::size_t kBytewise = std::size(kVariants) - 1;
 
 // The dispatching names themselves, which the routines call, in the
 // table's form (for the tests).
-constexpr Variant kDispatched = {
+inline constexpr Variant kDispatched = {
     "picked",
     every_processor,
     {find_either, count_to_end, cut_unquoted, decode_in_place, decode_in_place_strict, cut_all,
