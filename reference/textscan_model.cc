@@ -1,6 +1,9 @@
 #include "textscan_model.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <string>
 
 namespace textscan_model {
 
@@ -153,6 +156,22 @@ int next_tokens(char **cursor, char delim, char **tokens, int max) {
     tokens[n++] = token;
   }
   return n;
+}
+
+namespace {
+
+// Where split_at() cuts a copy of `text` at `c`: the offset of the first
+// `c`, or the text's length where there is none (always, for '\0').
+std::size_t cut_offset(const char *text, char c) {
+  std::string copy(text);
+  const char *rest = split_at(&copy[0], c);
+  return rest == nullptr ? copy.size() : static_cast<std::size_t>(rest - 1 - copy.data());
+}
+
+}  // namespace
+
+const char *first_of(const char *text, char a, char b) {
+  return text + std::min(cut_offset(text, a), cut_offset(text, b));
 }
 
 }  // namespace textscan_model

@@ -23,6 +23,12 @@ char *form_decode_end(char *text);
 // The web's decoding: '%' decodes only before two hexadecimal digits.
 char *form_decode_strict(char *text);
 
+// The one answer of the library's internal scans that no routine above
+// gives as it is: the first character of `text` that is `a`, `b` or the
+// terminating NUL, the nearer of the places where split_at() would cut the
+// text at `a` and at `b`.
+const char *first_of(const char *text, char a, char b);
+
 }  // namespace textscan_model
 
 #endif  // TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_

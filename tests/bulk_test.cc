@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
 
+#include "decode_check.h"
 #include "guarded_buffer.h"
 #include "text_buffer.h"
 
@@ -304,27 +305,14 @@ struct DecodeCase {
   std::string_view decoded;
 };
 
-void check_end_at(char *(*decode)(char *), const DecodeCase &c, char *text) {
-  EXPECT_EQ(decode(text) - text, static_cast<std::ptrdiff_t>(c.decoded.size()));
-}
-
+// The decoded bytes as check_decodes_in_place() checks them, and the end
+// returned right behind them.
 void check_decode(char *(*decode)(char *), const DecodeCase &c) {
-  SCOPED_TRACE("text \"" + escaped(c.text) + "\"");
-  // The decoded bytes and their NUL; behind it the old bytes stay, up to
-  // the old NUL.
-  const std::string old = std::string(c.text) + '\0';
-  const std::string after = std::string(c.decoded) + '\0' + old.substr(c.decoded.size() + 1);
-  // Fill bytes that would decode if the decoder ran past the NUL, or
-  // looked in front of the text.
-  TextBuffer buf(c.text, '%', 62);
-  check_end_at(decode, c, buf.data());
-  EXPECT_EQ(escaped(buf.text()), escaped(after));
-  EXPECT_TRUE(buf.fill_intact());
-  for (Guard guard : {Guard::kBehind, Guard::kInFront}) {
-    GuardedBuffer guarded(old, guard);
-    check_end_at(decode, c, guarded.data());
-    EXPECT_EQ(escaped(guarded.bytes()), escaped(after));
-  }
+  textscan_test::check_decodes_in_place(
+      [&](char *text) {
+        EXPECT_EQ(decode(text) - text, static_cast<std::ptrdiff_t>(c.decoded.size()));
+      },
+      c.text, c.decoded);
 }
 
 const DecodeCase kFormDecodeEnd[] = {

@@ -21,9 +21,9 @@
 
 #include "guarded_buffer.h"
 #include "scan.h"
-#include "variants.h"
 #include "sweep.h"
 #include "textscan_model.h"
+#include "variants.h"
 
 namespace {
 

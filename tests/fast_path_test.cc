@@ -1,12 +1,15 @@
 // Each variant of the library's internal scans and of its form decoders
 // (each of the table of variants, byte loops included, and the one the
-// library picks)
-// against the byte loop or the reference model, at every start offset in a
-// 64-byte block and every length up to a few blocks, with needles planted in front of the
-// text and behind its NUL, and with the NUL as the last byte before an
-// inaccessible page. Each test runs once per variant, which its name ends
-// in (FastPath/Scan.CountsLongRunsOfMatches/avx2); a variant that this
-// processor cannot run is skipped.
+// library picks) against the reference model, the byte loops as much as
+// the vector scans, at every start offset in a 64-byte block and every
+// length up to a few blocks, with needles planted in front of the text and
+// behind its NUL, and with the NUL as the last byte before an inaccessible
+// page. The model
+// gives each scan's answer: find_either() is first_of(), count_to_end()
+// count_char(), cut_unquoted() split_at_unquoted(), and the decoders are
+// form_decode_end() and form_decode_strict(). Each test runs once per
+// variant, which its name ends in (FastPath/Scan.CountsLongRunsOfMatches/avx2);
+// a variant that this processor cannot run is skipped.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,9 +24,9 @@
 #include "guarded_buffer.h"
 #include "processor.h"
 #include "scan.h"
-#include "variants.h"
 #include "sweep.h"
 #include "textscan_model.h"
+#include "variants.h"
 
 namespace {
 
@@ -49,7 +52,8 @@ struct FindVariant {
 std::vector<FindVariant> find_variants() {
   std::vector<FindVariant> v;
   for (const textscan_detail::Variant &x : variants())
-    v.push_back({x.name, x.scans.find_either, x.scans.count_to_end, x.scans.cut_unquoted, x.usable});
+    v.push_back(
+        {x.name, x.scans.find_either, x.scans.count_to_end, x.scans.cut_unquoted, x.usable});
   return v;
 }
 
@@ -70,7 +74,7 @@ std::ostream &operator<<(std::ostream &os, const FindVariant &v) { return os << 
 
 // Where a quote-aware cut of `text` at `delim` falls: the delimiter that it
 // overwrote, which is put back, or the terminating NUL where it made none.
-const char *cut_place(char *(*cut)(char *, char) noexcept, char *text, char delim) {
+const char *cut_place(char *(*cut)(char *, char), char *text, char delim) {
   char *rest = cut(text, delim);
   if (rest == nullptr) return text + std::strlen(text);
   rest[-1] = delim;
@@ -110,12 +114,12 @@ TEST_P(Scan, AgreesAtEveryOffsetAndLength) {
       for (std::size_t i = 0; i < region.size(); ++i) region[i] = i % 2 != 0 ? '"' : 'a';
       char *p = base + offset;
       std::memcpy(p, text.c_str(), length + 1);
-      const char *expected = textscan_detail::find_either_bytewise(p, 'a', 'b');
+      const char *expected = textscan_model::first_of(p, 'a', 'b');
       ASSERT_EQ(v.find(p, 'a', 'b'), expected) << "offset " << offset << ", length " << length;
       ASSERT_EQ(v.find(p, '\0', '\0'), p + length) << "offset " << offset << ", length " << length;
       ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a'))
           << "offset " << offset << ", length " << length;
-      ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_detail::cut_unquoted_bytewise, p, 'a'))
+      ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_model::split_at_unquoted, p, 'a'))
           << "offset " << offset << ", length " << length;
     }
   }
@@ -130,10 +134,9 @@ TEST_P(Scan, StopsAtTheLastByteBeforeAnInaccessiblePage) {
       const std::string text = round == 0 ? std::string(length, 'x') : random_text(rng, length);
       GuardedBuffer buf(text + '\0');
       char *p = buf.data();
-      ASSERT_EQ(v.find(p, 'a', 'b'), textscan_detail::find_either_bytewise(p, 'a', 'b'))
-          << "length " << length;
+      ASSERT_EQ(v.find(p, 'a', 'b'), textscan_model::first_of(p, 'a', 'b')) << "length " << length;
       ASSERT_EQ(v.count(p, 'a'), textscan_model::count_char(p, 'a')) << "length " << length;
-      ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_detail::cut_unquoted_bytewise, p, 'a'))
+      ASSERT_EQ(cut_place(v.cut, p, 'a'), cut_place(textscan_model::split_at_unquoted, p, 'a'))
           << "length " << length;
     }
   }
@@ -164,7 +167,7 @@ TEST_P(Scan, QuotedSectionsAtEveryPosition) {
             char *p = base + offset;
             std::memcpy(p, text.c_str(), text.size() + 1);
             ASSERT_EQ(cut_place(v.cut, p, 'a'),
-                      cut_place(textscan_detail::cut_unquoted_bytewise, p, 'a'))
+                      cut_place(textscan_model::split_at_unquoted, p, 'a'))
                 << "lead " << lead << ", offset " << offset << ", length " << length
                 << ", quotes at " << open << " and " << close;
           }
@@ -195,10 +198,9 @@ TEST_P(Scan, LongTextsEndBeforeAnInaccessiblePage) {
       }
       GuardedBuffer buf(text + '\0');
       ASSERT_EQ(cut_place(v.cut, buf.data(), 'a'),
-                cut_place(textscan_detail::cut_unquoted_bytewise, buf.data(), 'a'))
+                cut_place(textscan_model::split_at_unquoted, buf.data(), 'a'))
           << "length " << length << ", round " << round;
-      ASSERT_EQ(v.find(buf.data(), 'a', '"'),
-                textscan_detail::find_either_bytewise(buf.data(), 'a', '"'))
+      ASSERT_EQ(v.find(buf.data(), 'a', '"'), textscan_model::first_of(buf.data(), 'a', '"'))
           << "length " << length << ", round " << round;
     }
   }
@@ -424,19 +426,29 @@ TEST_P(Decode, CrossesAPageBoundaryAtEveryPlace) {
 INSTANTIATE_TEST_SUITE_P(FastPath, Decode, ::testing::ValuesIn(decode_variants()),
                          variant_name<DecodeVariant>);
 
-#ifdef TEXTSCAN_AVX2
+#if defined(TEXTSCAN_AVX2) || defined(TEXTSCAN_SSSE3)
 // Where no ifunc binds the scans (Windows), each call picks its variant
 // from the processor description that the compiler's runtime fills in
 // before main. It must be filled in by then: read as it stands (before
 // anything here has the runtime fill it in), it says what a fresh look
-// says.
+// says. Where ifuncs bind the scans, each resolver has had the runtime
+// fill it in while the program was loaded, and nothing here can tell
+// whether the runtime would have by main: the test is skipped.
 TEST(FastPath, ProcessorIsDescribedBeforeMain) {
+#ifdef TEXTSCAN_BINDS_AT_LOAD
+  GTEST_SKIP() << "the ifunc resolvers described the processor while the program was loaded";
+#else
+#ifdef TEXTSCAN_AVX2
   const bool described = textscan_detail::cpu_described_avx2();
+#endif
 #ifdef TEXTSCAN_SSSE3
   const bool described_ssse3 = textscan_detail::cpu_described_ssse3();
   EXPECT_EQ(described_ssse3, textscan_detail::cpu_runs_ssse3());
 #endif
+#ifdef TEXTSCAN_AVX2
   EXPECT_EQ(described, textscan_detail::cpu_runs_avx2());
+#endif
+#endif
 }
 #endif
 

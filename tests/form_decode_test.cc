@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <textscan/textscan.h>
 
+#include "decode_check.h"
 #include "guarded_buffer.h"
-#include "text_buffer.h"
 #include "textscan_model.h"
 
 namespace {
@@ -14,7 +14,6 @@ namespace {
 using namespace std::literals;
 using textscan_test::escaped;
 using textscan_test::GuardedBuffer;
-using textscan_test::TextBuffer;
 
 struct PairCase {
   std::string_view pair;
@@ -89,20 +88,7 @@ const DecodeCase kDecodes[] = {
 
 TEST(FormDecode, DecodesInPlace) {
   for (const DecodeCase &c : kDecodes) {
-    SCOPED_TRACE("text \"" + escaped(c.text) + "\"");
-    // Fill bytes that would decode if the decoder ran past the NUL.
-    TextBuffer buf(c.text, '%');
-    form_decode(buf.data());
-    std::string_view out(buf.data(), c.decoded.size() + 1);
-    EXPECT_EQ(escaped(out), escaped(std::string(c.decoded) + '\0'));
-    // Behind the written NUL the old bytes stay, up to the old NUL.
-    const std::string old = std::string(c.text) + '\0';
-    EXPECT_EQ(escaped(buf.text().substr(out.size())), escaped(old.substr(out.size())));
-    EXPECT_TRUE(buf.fill_intact());
-
-    GuardedBuffer guarded(old);
-    form_decode(guarded.data());
-    EXPECT_EQ(escaped(guarded.bytes()), escaped(buf.text()));
+    textscan_test::check_decodes_in_place([](char *text) { form_decode(text); }, c.text, c.decoded);
   }
 }
 

@@ -40,8 +40,8 @@ TEXTSCAN_UNCHECKED_READS static inline const char *find_or_end_within_16(const c
                                                                          char c) noexcept {
   if (!fits_page(p, 16)) return nullptr;
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-  const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)),
-                                   _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+  const __m128i hit =
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)), _mm_cmpeq_epi8(x, _mm_setzero_si128()));
   const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
   return bits != 0 ? p + static_cast<unsigned>(__builtin_ctz(bits)) : nullptr;
 }

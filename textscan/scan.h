@@ -79,13 +79,13 @@ int cut_tokens_bytewise(char **cursor, char delim, char **tokens, int max) noexc
 
 // The scans of each vector variant: those of the build's instruction
 // sets, defined in x86/<variant>.cc and arm/neon.cc.
-#define TEXTSCAN_DECLARE_VARIANT(variant)                                          \
-  const char *find_either_##variant(const char *p, char a, char b) noexcept;       \
-  int count_to_end_##variant(const char *p, char c) noexcept;                      \
-  char *cut_unquoted_##variant(char *text, char delim) noexcept;                   \
-  char *decode_in_place_##variant(char *text) noexcept;                            \
-  char *decode_in_place_strict_##variant(char *text) noexcept;                     \
-  int cut_all_##variant(char *text, char delim, char **pieces, int max) noexcept;  \
+#define TEXTSCAN_DECLARE_VARIANT(variant)                                                  \
+  const char *find_either_##variant(const char *p, char a, char b) noexcept;               \
+  int count_to_end_##variant(const char *p, char c) noexcept;                              \
+  char *cut_unquoted_##variant(char *text, char delim) noexcept;                           \
+  char *decode_in_place_##variant(char *text) noexcept;                                    \
+  char *decode_in_place_strict_##variant(char *text) noexcept;                             \
+  int cut_all_##variant(char *text, char delim, char **pieces, int max) noexcept;          \
   int cut_all_unquoted_##variant(char *text, char delim, char **pieces, int max) noexcept; \
   int cut_tokens_##variant(char **cursor, char delim, char **tokens, int max) noexcept;
 #ifdef TEXTSCAN_SSE2

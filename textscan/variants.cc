@@ -85,10 +85,10 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline auto call_first_usable(
 // The resolvers, which the ifunc attributes name by their symbols, hence
 // C linkage; clang wants them with external linkage too, so they are
 // hidden instead of static.
-#define TEXTSCAN_RESOLVER(scan)                                                         \
-  TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(Scans::scan) \
-      textscan_resolve_##scan() {                                                       \
-    return chosen_at_load<&Scans::scan>();                                              \
+#define TEXTSCAN_RESOLVER(scan)                                                               \
+  TEXTSCAN_UNCHECKED_READS                                                                    \
+      __attribute__((visibility("hidden"))) decltype(Scans::scan) textscan_resolve_##scan() { \
+    return chosen_at_load<&Scans::scan>();                                                    \
   }
 extern "C" {
 TEXTSCAN_RESOLVER(find_either)

@@ -45,11 +45,11 @@ struct Variant {
 // where a choice stops looking.
 constexpr bool every_processor() noexcept { return true; }
 
-#define TEXTSCAN_SCANS_OF(variant)                                                     \
-  {                                                                                    \
-    find_either_##variant, count_to_end_##variant, cut_unquoted_##variant,             \
+#define TEXTSCAN_SCANS_OF(variant)                                                      \
+  {                                                                                     \
+    find_either_##variant, count_to_end_##variant, cut_unquoted_##variant,              \
         decode_in_place_##variant, decode_in_place_strict_##variant, cut_all_##variant, \
-        cut_all_unquoted_##variant, cut_tokens_##variant                               \
+        cut_all_unquoted_##variant, cut_tokens_##variant                                \
   }
 
 inline constexpr Variant kVariants[] = {
