@@ -1,9 +1,9 @@
 // The bulk cuts over whole windows, written once over a vector type V as
-// the scans of scan_simd.h are, and compiled with them for each instruction
-// set (scan_sse2.cc, scan_avx2.cc, scan_neon.cc).
+// the scans of generic/scans.h are, and compiled with them for each
+// instruction set (x86/sse2.cc, x86/ssse3.cc, x86/avx2.cc, arm/neon.cc).
 //
 // Each cut walks the text in 64-byte windows by the page rules of
-// scan_simd.h: a window starts at the next character not looked at when
+// generic/scans.h: a window starts at the next character not looked at when
 // its 64 bytes lie in one page, and is otherwise the aligned block that
 // holds that character, the bits in front of it left out; so no window
 // touches a page that the text does not, and a short text takes as few
@@ -32,7 +32,7 @@
 #include <cstdint>
 
 #include "scan.h"
-#include "scan_simd.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {
@@ -113,7 +113,7 @@ TEXTSCAN_UNCHECKED_READS inline Stops delim_stops(const Window<V> &w, Start s,
           s.skip == 0};
   if (m.nuls != 0) {
     const unsigned end = lowest(m.nuls);
-    m.delims = through(m.delims, end);
+    m.delims = bits_up_to(m.delims, end);
     m.nuls = std::uint64_t{1} << end;
   }
   return m;
@@ -248,8 +248,8 @@ TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s
   if (nuls != 0) {
     // No bit behind the NUL may reach the prefix XOR of the quotes.
     const unsigned end = lowest(nuls);
-    delims = through(delims, end);
-    quotes = through(quotes, end);
+    delims = bits_up_to(delims, end);
+    quotes = bits_up_to(quotes, end);
     nuls = std::uint64_t{1} << end;
   }
   // Bit i: whether character i stands inside a section, its opening quote
@@ -331,9 +331,9 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
   unsigned end = 64;
   if (nuls != 0) {
     end = lowest(nuls);
-    spaces = through(spaces, end);
-    others = through(others, end);
-    delims = through(delims, end);
+    spaces = bits_up_to(spaces, end);
+    others = bits_up_to(others, end);
+    delims = bits_up_to(delims, end);
   }
   const std::uint64_t entry = skipping << s.skip;
   std::uint64_t starts, cuts;

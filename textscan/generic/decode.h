@@ -1,4 +1,4 @@
-// The vector form decoders, over the 64-byte windows of scan_simd.h.
+// The vector form decoders, over the 64-byte windows of generic/scans.h.
 //
 // The decoder looks at the text in 64-byte windows that hold no NUL, each
 // taken one of three ways:
@@ -46,8 +46,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "escapes.h"
+#include "generic/scans.h"
 #include "scan.h"
-#include "scan_simd.h"
 
 namespace textscan_detail {
 namespace {
@@ -142,7 +143,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
       w = c.w;
     }
   }
-  return decode_form_rest(r, w);
+  return decode_rest_bytewise(r, w);
 }
 
 // The compacting decoder, for vector types with a byte shuffle within each
@@ -518,7 +519,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_to_end(const
   if (decode_last_chunk(load_chunk<N>(r), static_cast<unsigned>(end - r), carried, out, c))
     return out.flush();
   r += count16(carried);
-  return decode_form_rest(r, out.flush());
+  return decode_rest_bytewise(r, out.flush());
 }
 
 // A window's bytes compacted in its four 16s: `bytes[i]` holds the kept
@@ -714,7 +715,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *copy_whole_wi
 // behind them.
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline bool goes_on(const char *r) {
-  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_either(V::zero(), V::zero());
+  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_nul();
 }
 
 // Decodes the window at `r` that holds the text's NUL at `length`, with

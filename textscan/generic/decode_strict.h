@@ -1,5 +1,5 @@
-// The vector decoders by the web's rules (decode_form_strict()), over the
-// windows and helpers of decode_simd.h.
+// The vector decoders by the web's rules (decode_in_place_strict()), over the
+// windows and helpers of generic/decode.h.
 //
 // Here a '%' starts an escape only where two hexadecimal digits follow it,
 // and a '%' is no digit, so no escape lies inside another: the escapes of
@@ -10,7 +10,7 @@
 //
 // The run decoder (SSE2) decodes a window in its registers and moves the
 // runs between the escapes' pairs together on the stack (below). The
-// compacting decoder (SSSE3, AVX2, NEON) takes each window as decode_simd.h's
+// compacting decoder (SSSE3, AVX2, NEON) takes each window as generic/decode.h's
 // does and writes the same three ways, with the same page safety; the
 // window that holds the NUL, also where the window at the reading position
 // would reach into a page the text does not touch (then the aligned block
@@ -25,9 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decode_simd.h"
+#include "generic/decode.h"
 #include "scan.h"
-#include "scan_simd.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {
@@ -219,7 +219,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
       w += runs.written;
     }
   }
-  return decode_form_strict_rest(r, w);
+  return decode_rest_strict_bytewise(r, w);
 }
 
 // A window's first 62 characters decoded and compacted. The digits of an
