@@ -23,20 +23,12 @@
 #include "scan.h"
 #include "sweep.h"
 #include "textscan_model.h"
+#include "variants.h"
 
 namespace {
 
 using textscan_test::escaped;
 using textscan_test::kMaxSweepLength;
-
-bool always() { return true; }
-
-#ifdef TEXTSCAN_SSSE3
-bool runs_ssse3() { return textscan_detail::cpu_runs_ssse3(); }
-#endif
-#ifdef TEXTSCAN_AVX2
-bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
-#endif
 
 using CutAll = int (*)(char *, char, char **, int) noexcept;
 using CutTokens = int (*)(char **, char, char **, int) noexcept;
@@ -49,24 +41,14 @@ struct BulkVariant {
   bool (*runs)();  // whether this processor can run the variant
 };
 
+// Every variant of the table, and the dispatching names as the first.
 std::vector<BulkVariant> bulk_variants() {
-  namespace d = textscan_detail;
-  std::vector<BulkVariant> v = {
-      {"picked", d::cut_all, d::cut_all_unquoted, d::cut_tokens, always},
-      {"plain", d::cut_all_plain, d::cut_all_unquoted_plain, d::cut_tokens_plain, always}};
-#ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::cut_all_sse2, d::cut_all_unquoted_sse2, d::cut_tokens_sse2, always});
-#endif
-#ifdef TEXTSCAN_SSSE3
-  v.push_back(
-      {"ssse3", d::cut_all_ssse3, d::cut_all_unquoted_ssse3, d::cut_tokens_ssse3, runs_ssse3});
-#endif
-#ifdef TEXTSCAN_AVX2
-  v.push_back({"avx2", d::cut_all_avx2, d::cut_all_unquoted_avx2, d::cut_tokens_avx2, runs_avx2});
-#endif
-#ifdef TEXTSCAN_NEON
-  v.push_back({"neon", d::cut_all_neon, d::cut_all_unquoted_neon, d::cut_tokens_neon, always});
-#endif
+  std::vector<BulkVariant> v;
+  const auto add = [&v](const textscan_detail::Variant &x) {
+    v.push_back({x.name, x.scans.cut_all, x.scans.cut_all_unquoted, x.scans.cut_tokens, x.usable});
+  };
+  add(textscan_detail::kDispatched);
+  for (const textscan_detail::Variant &x : textscan_detail::kVariants) add(x);
   return v;
 }
 

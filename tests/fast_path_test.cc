@@ -1,9 +1,10 @@
 // Each variant of the library's internal scans and of its form decoders
-// (byte loop, SSE2, SSSE3, AVX2, NEON, and the one the library picks)
-// against the reference model, the byte loops as much as the vector scans,
-// at every start offset in a 64-byte block and every length up to a few
-// blocks, with needles planted in front of the text and behind its NUL,
-// and with the NUL as the last byte before an inaccessible page. The model
+// (each of the table of variants, byte loops included, and the one the
+// library picks) against the reference model, the byte loops as much as
+// the vector scans, at every start offset in a 64-byte block and every
+// length up to a few blocks, with needles planted in front of the text and
+// behind its NUL, and with the NUL as the last byte before an inaccessible
+// page. The model
 // gives each scan's answer: find_either() is first_of(), count_to_end()
 // count_char(), cut_unquoted() split_at_unquoted(), and the decoders are
 // form_decode_end() and form_decode_strict(). Each test runs once per
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -20,9 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "guarded_buffer.h"
+#include "processor.h"
 #include "scan.h"
 #include "sweep.h"
 #include "textscan_model.h"
+#include "variants.h"
 
 namespace {
 
@@ -30,14 +34,12 @@ using textscan_test::escaped;
 using textscan_test::GuardedBuffer;
 using textscan_test::kMaxSweepLength;
 
-bool always() { return true; }
-
-#ifdef TEXTSCAN_SSSE3
-bool runs_ssse3() { return textscan_detail::cpu_runs_ssse3(); }
-#endif
-#ifdef TEXTSCAN_AVX2
-bool runs_avx2() { return textscan_detail::cpu_runs_avx2(); }
-#endif
+// Every variant of the table, and the dispatching names as the first.
+std::vector<textscan_detail::Variant> variants() {
+  std::vector<textscan_detail::Variant> v = {textscan_detail::kDispatched};
+  v.insert(v.end(), std::begin(textscan_detail::kVariants), std::end(textscan_detail::kVariants));
+  return v;
+}
 
 struct FindVariant {
   const char *name;
@@ -48,23 +50,10 @@ struct FindVariant {
 };
 
 std::vector<FindVariant> find_variants() {
-  namespace d = textscan_detail;
-  std::vector<FindVariant> v = {
-      {"picked", d::find_either, d::count_to_end, d::cut_unquoted, always},
-      {"plain", d::find_either_plain, d::count_to_end_plain, d::cut_unquoted_plain, always}};
-#ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::find_either_sse2, d::count_to_end_sse2, d::cut_unquoted_sse2, always});
-#endif
-#ifdef TEXTSCAN_SSSE3
-  v.push_back(
-      {"ssse3", d::find_either_ssse3, d::count_to_end_ssse3, d::cut_unquoted_ssse3, runs_ssse3});
-#endif
-#ifdef TEXTSCAN_AVX2
-  v.push_back({"avx2", d::find_either_avx2, d::count_to_end_avx2, d::cut_unquoted_avx2, runs_avx2});
-#endif
-#ifdef TEXTSCAN_NEON
-  v.push_back({"neon", d::find_either_neon, d::count_to_end_neon, d::cut_unquoted_neon, always});
-#endif
+  std::vector<FindVariant> v;
+  for (const textscan_detail::Variant &x : variants())
+    v.push_back(
+        {x.name, x.scans.find_either, x.scans.count_to_end, x.scans.cut_unquoted, x.usable});
   return v;
 }
 
@@ -234,39 +223,22 @@ INSTANTIATE_TEST_SUITE_P(FastPath, Scan, ::testing::ValuesIn(find_variants()),
                          variant_name<FindVariant>);
 
 // A decoder and the model it must match, byte for byte and in the end it
-// returns (the address of the decoded text's NUL): decode_form() as
-// form_decode_end(), decode_form_strict() as form_decode_strict().
+// returns (the address of the decoded text's NUL): decode_in_place() as
+// form_decode_end(), decode_in_place_strict() as form_decode_strict().
 struct DecodeVariant {
-  const char *name;
+  std::string name;
   char *(*decode)(char *) noexcept;
   char *(*model)(char *);
   bool (*runs)();  // whether this processor can run the variant
 };
 
 std::vector<DecodeVariant> decode_variants() {
-  namespace d = textscan_detail;
-  namespace m = textscan_model;
-  std::vector<DecodeVariant> v = {
-      {"picked", d::decode_form, m::form_decode_end, always},
-      {"plain", d::decode_form_plain, m::form_decode_end, always},
-      {"strict_picked", d::decode_form_strict, m::form_decode_strict, always},
-      {"strict_plain", d::decode_form_strict_plain, m::form_decode_strict, always}};
-#ifdef TEXTSCAN_SSE2
-  v.push_back({"sse2", d::decode_form_sse2, m::form_decode_end, always});
-  v.push_back({"strict_sse2", d::decode_form_strict_sse2, m::form_decode_strict, always});
-#endif
-#ifdef TEXTSCAN_SSSE3
-  v.push_back({"ssse3", d::decode_form_ssse3, m::form_decode_end, runs_ssse3});
-  v.push_back({"strict_ssse3", d::decode_form_strict_ssse3, m::form_decode_strict, runs_ssse3});
-#endif
-#ifdef TEXTSCAN_AVX2
-  v.push_back({"avx2", d::decode_form_avx2, m::form_decode_end, runs_avx2});
-  v.push_back({"strict_avx2", d::decode_form_strict_avx2, m::form_decode_strict, runs_avx2});
-#endif
-#ifdef TEXTSCAN_NEON
-  v.push_back({"neon", d::decode_form_neon, m::form_decode_end, always});
-  v.push_back({"strict_neon", d::decode_form_strict_neon, m::form_decode_strict, always});
-#endif
+  std::vector<DecodeVariant> v;
+  for (const textscan_detail::Variant &x : variants()) {
+    v.push_back({x.name, x.scans.decode_in_place, textscan_model::form_decode_end, x.usable});
+    v.push_back({std::string("strict_") + x.name, x.scans.decode_in_place_strict,
+                 textscan_model::form_decode_strict, x.usable});
+  }
   return v;
 }
 

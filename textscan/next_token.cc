@@ -1,5 +1,7 @@
 #include <textscan/textscan.h>
 
+#include "first_look.h"
+#include "processor.h"
 #include "scan.h"
 
 namespace {
@@ -52,14 +54,14 @@ TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&next_to
 textscan_resolve_next_token() {
   return textscan_detail::runs_under_valgrind()
              ? next_token_by<no_look>
-             : next_token_by<textscan_detail::find_or_end_near>;
+             : next_token_by<textscan_detail::find_or_end_within_16>;
 }
 }
 char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT
     __attribute__((ifunc("textscan_resolve_next_token")));
 #else
 char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
-  return next_token_by<textscan_detail::find_or_end_near>(cursor, delim);
+  return next_token_by<textscan_detail::find_or_end_within_16>(cursor, delim);
 }
 #endif
 

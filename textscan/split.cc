@@ -1,12 +1,14 @@
 #include <textscan/textscan.h>
 
+#include "first_look.h"
+#include "processor.h"
 #include "scan.h"
 
 namespace {
 
 // The cut at the first `delim` or at the NUL, as split_at() makes it.
 char *cut_at_first(char *text, char delim) {
-  return textscan_detail::cut_at(text, textscan_detail::find_or_end_short(text, delim));
+  return textscan_detail::cut_at(text, textscan_detail::find_or_end_16_first(text, delim));
 }
 
 // The same without the inline look at the first 16 characters, which reads

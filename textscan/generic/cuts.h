@@ -1,9 +1,9 @@
 // The bulk cuts over whole windows, written once over a vector type V as
-// the scans of scan_simd.h are, and compiled with them for each instruction
-// set (scan_sse2.cc, scan_avx2.cc, scan_neon.cc).
+// the scans of generic/scans.h are, and compiled with them for each
+// instruction set (x86/sse2.cc, x86/ssse3.cc, x86/avx2.cc, arm/neon.cc).
 //
 // Each cut walks the text in 64-byte windows by the page rules of
-// scan_simd.h: a window starts at the next character not looked at when
+// generic/scans.h: a window starts at the next character not looked at when
 // its 64 bytes lie in one page, and is otherwise the aligned block that
 // holds that character, the bits in front of it left out; so no window
 // touches a page that the text does not, and a short text takes as few
@@ -13,6 +13,12 @@
 // costs a few instructions and no piece waits for the look that found the
 // one in front of it. In the window that holds the NUL only the bits up to
 // it decide.
+//
+// A line whose NUL lies in the two windows at its first character, where
+// both lie in its page, takes them in straight code (cut_line(),
+// cut_token_line()): on a line of a few dozen bytes the walk's setup and
+// the ends of its loop cost as much as the cuts. The walk is a function of
+// its own, which such a line never calls.
 //
 // The next window is read, and its masks made, before the cuts of the one
 // in front of it are written: an aligned block may overlap the window in
@@ -26,7 +32,7 @@
 #include <cstdint>
 
 #include "scan.h"
-#include "scan_simd.h"
+#include "generic/scans.h"
 
 namespace textscan_detail {
 namespace {
@@ -101,51 +107,62 @@ struct Stops {
 };
 
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Stops delim_stops(Start s, typename V::reg delim) {
-  const Window<V> w(s.window);
+TEXTSCAN_UNCHECKED_READS inline Stops delim_stops(const Window<V> &w, Start s,
+                                                  typename V::reg delim) {
   Stops m{s.window + s.skip, w.equal(delim) >> s.skip, w.equal(V::zero()) >> s.skip,
           s.skip == 0};
   if (m.nuls != 0) {
     const unsigned end = lowest(m.nuls);
-    m.delims = through(m.delims, end);
+    m.delims = bits_up_to(m.delims, end);
     m.nuls = std::uint64_t{1} << end;
   }
   return m;
 }
 
+// Cuts the window of `m`, whose first character is at `at`, at its
+// delimiters, `cuts` of them, and stores the piece behind each cut at
+// `out`; returns the end of what it stored.
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char **cut_stops(char *at, const Stops &m,
+                                                                         std::size_t cuts,
+                                                                         typename V::reg delim,
+                                                                         char **out) {
+  if (m.every && m.nuls == 0 && cuts > 1) {
+    cut_every<V>(at, delim);
+    return store_places(out, at, m.delims, cuts, 1);
+  }
+  for (std::uint64_t d = m.delims; d != 0; d &= d - 1) {
+    char *p = at + lowest(d);
+    *p = '\0';
+    *out++ = p + 1;
+  }
+  return out;
+}
+
 // The cuts of split_all() and split_all_unquoted(), over the windows that
-// `cuts_of(s)` makes into Stops.
+// `cuts_of(window, s)` makes into Stops.
 template <class V, class CutsOf>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_by(char *text,
-                                                                       typename V::reg delim,
-                                                                       char **pieces, int max,
-                                                                       CutsOf cuts_of) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_walk(char *text,
+                                                                         typename V::reg delim,
+                                                                         char **pieces, int max,
+                                                                         CutsOf cuts_of) {
   char **out = pieces;
   char **const last = pieces + max;
   *out++ = text;
   if (out == last) return 1;
   Start s = first_window(text);
-  Stops m = cuts_of(s);
+  Stops m = cuts_of(Window<V>(s.window), s);
   for (;;) {
     Stops next{};
     if (m.nuls == 0) {
       s = window_behind(s.window);
-      next = cuts_of(s);
+      next = cuts_of(Window<V>(s.window), s);
     }
     char *at = writable(text, m.at);
     const auto cuts = static_cast<std::ptrdiff_t>(V::popcount(m.delims));
     if (cuts <= last - out) {
       // Room for every piece the window starts.
-      if (m.every && m.nuls == 0 && cuts > 1) {
-        cut_every<V>(at, delim);
-        out = store_places(out, at, m.delims, static_cast<std::size_t>(cuts), 1);
-      } else {
-        for (std::uint64_t d = m.delims; d != 0; d &= d - 1) {
-          char *p = at + lowest(d);
-          *p = '\0';
-          *out++ = p + 1;
-        }
-      }
+      out = cut_stops<V>(at, m, static_cast<std::size_t>(cuts), delim, out);
       if (out == last || m.nuls != 0) return static_cast<int>(out - pieces);
     } else {
       for (std::uint64_t d = m.delims;; d &= d - 1) {
@@ -159,12 +176,59 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_by(char *text
   }
 }
 
+// A line whose NUL lies in the two windows at its first character, both in
+// its page, with room for every piece: its windows are read, their masks
+// made, then their cuts written, all in a row, with none of the walk's
+// loop. Returns the number of pieces, or -1, having written nothing, for
+// any other text, which takes the walk.
+template <class V, class CutsOf>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_line(char *text,
+                                                                     typename V::reg delim,
+                                                                     char **pieces, int max,
+                                                                     CutsOf cuts_of) {
+  if (!fits_page(text, kBlock)) return -1;
+  const Window<V> first(text);
+  const Start at_text{text, 0};
+  if (first.equal(V::zero()) != 0) {
+    const Stops m = cuts_of(first, at_text);
+    const auto cuts = static_cast<int>(V::popcount(m.delims));
+    if (cuts >= max) return -1;
+    pieces[0] = text;
+    cut_stops<V>(writable(text, m.at), m, static_cast<std::size_t>(cuts), delim, pieces + 1);
+    return 1 + cuts;
+  }
+  if (!fits_page(text, 2 * kBlock)) return -1;
+  const Window<V> second(text + kBlock);
+  if (second.equal(V::zero()) == 0) return -1;
+  const Stops m = cuts_of(first, at_text);
+  const Stops n = cuts_of(second, Start{text + kBlock, 0});
+  const auto cuts = static_cast<std::size_t>(V::popcount(m.delims));
+  const auto more = static_cast<std::size_t>(V::popcount(n.delims));
+  if (cuts + more >= static_cast<std::size_t>(max)) return -1;
+  pieces[0] = text;
+  char **out = cut_stops<V>(writable(text, m.at), m, cuts, delim, pieces + 1);
+  out = cut_stops<V>(writable(text, n.at), n, more, delim, out);
+  return static_cast<int>(out - pieces);
+}
+
+template <class V>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_all_walked(char *text, char delim,
+                                                               char **pieces, int max) {
+  const typename V::reg vd = V::splat(delim);
+  return cut_all_walk<V>(text, vd, pieces, max,
+                         [vd](const Window<V> &w, Start s)
+                             TEXTSCAN_UNCHECKED_READS { return delim_stops<V>(w, s, vd); });
+}
+
 template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all(char *text, char delim,
                                                                     char **pieces, int max) {
   const typename V::reg vd = V::splat(delim);
-  return cut_all_by<V>(text, vd, pieces, max,
-                       [vd](Start s) TEXTSCAN_UNCHECKED_READS { return delim_stops<V>(s, vd); });
+  const int n = cut_line<V>(text, vd, pieces, max,
+                            [vd](const Window<V> &w, Start s)
+                                TEXTSCAN_UNCHECKED_READS { return delim_stops<V>(w, s, vd); });
+  if (n >= 0) return n;
+  return cut_all_walked<V>(text, delim, pieces, max);
 }
 
 // The cuts of one window for split_all_unquoted(), as Stops: the
@@ -174,9 +238,9 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all(char *text, c
 // those of each piece; a section that is never closed keeps the rest of
 // the text inside, and uncut.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(Start s, typename V::reg delim,
+TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s,
+                                                     typename V::reg delim,
                                                      std::uint64_t &inside_before) {
-  const Window<V> w(s.window);
   const typename V::reg nul = V::zero();
   std::uint64_t delims = w.equal(delim) >> s.skip;
   std::uint64_t quotes = w.equal(V::splat('"')) >> s.skip;
@@ -184,17 +248,33 @@ TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(Start s, typename V::reg de
   if (nuls != 0) {
     // No bit behind the NUL may reach the prefix XOR of the quotes.
     const unsigned end = lowest(nuls);
-    delims = through(delims, end);
-    quotes = through(quotes, end);
+    delims = bits_up_to(delims, end);
+    quotes = bits_up_to(quotes, end);
     nuls = std::uint64_t{1} << end;
   }
   // Bit i: whether character i stands inside a section, its opening quote
   // included. The bits shifted in at the top are no quotes, so bit 63
-  // tells how the window ends.
-  const std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
+  // tells how the window ends. A window without quotes stands as the one
+  // in front of it ends, and takes no prefix XOR: the branch, which a text
+  // of one kind keeps on one side, spares the next window's cuts the wait
+  // for the multiply.
+  std::uint64_t inside = inside_before;
+  if (quotes != 0) inside ^= V::prefix_xor(quotes);
   inside_before = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
   const std::uint64_t cuts = delims & ~inside;
   return {s.window + s.skip, cuts, nuls, s.skip == 0 && cuts == delims};
+}
+
+template <class V>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_walked(char *text, char delim,
+                                                                        char **pieces, int max) {
+  const typename V::reg vd = V::splat(delim);
+  std::uint64_t inside_before = 0;
+  return cut_all_walk<V>(text, vd, pieces, max,
+                         [vd, &inside_before](const Window<V> &w, Start s)
+                             TEXTSCAN_UNCHECKED_READS {
+                               return unquoted_stops<V>(w, s, vd, inside_before);
+                             });
 }
 
 template <class V>
@@ -204,10 +284,13 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_unquoted(char
                                                                              int max) {
   const typename V::reg vd = V::splat(delim);
   std::uint64_t inside_before = 0;
-  return cut_all_by<V>(text, vd, pieces, max,
-                       [vd, &inside_before](Start s) TEXTSCAN_UNCHECKED_READS {
-                         return unquoted_stops<V>(s, vd, inside_before);
-                       });
+  const int n = cut_line<V>(text, vd, pieces, max,
+                            [vd, &inside_before](const Window<V> &w, Start s)
+                                TEXTSCAN_UNCHECKED_READS {
+                                  return unquoted_stops<V>(w, s, vd, inside_before);
+                                });
+  if (n >= 0) return n;
+  return cut_all_unquoted_walked<V>(text, delim, pieces, max);
 }
 
 // One window of next_tokens(), in the window's own bit places (bit i for
@@ -235,9 +318,9 @@ struct TokenStops {
 // first character is reached passing over spaces, and is set to whether
 // the next window's is.
 template <class V, bool kSpaceDelim>
-TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(Start s, typename V::reg delim,
+TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start s,
+                                                       typename V::reg delim,
                                                        std::uint64_t &skipping) {
-  const Window<V> w(s.window);
   const typename V::reg nul = V::zero();
   const std::uint64_t own = ~std::uint64_t{0} << s.skip;
   const std::uint64_t nuls = w.equal(nul) & own;
@@ -248,9 +331,9 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(Start s, typename V::reg 
   unsigned end = 64;
   if (nuls != 0) {
     end = lowest(nuls);
-    spaces = through(spaces, end);
-    others = through(others, end);
-    delims = through(delims, end);
+    spaces = bits_up_to(spaces, end);
+    others = bits_up_to(others, end);
+    delims = bits_up_to(delims, end);
   }
   const std::uint64_t entry = skipping << s.skip;
   std::uint64_t starts, cuts;
@@ -274,22 +357,34 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(Start s, typename V::reg 
   return {s.window + s.skip, s.window, starts, cuts, end};
 }
 
+// Cuts the window of `m` at its cuts, `cuts` of them.
 template <class V, bool kSpaceDelim>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **cursor,
-                                                                          char delim,
-                                                                          char **tokens,
-                                                                          int max) {
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void cut_token_stops(char *at,
+                                                                             const TokenStops &m,
+                                                                             int cuts,
+                                                                             typename V::reg delim) {
+  // Every delimiter in the window is cut, with any delimiter but ' '.
+  if (!kSpaceDelim && m.at == m.window && m.nul == 64 && cuts > 1) {
+    cut_every<V>(at, delim);
+  } else {
+    for (std::uint64_t c = m.cuts; c != 0; c &= c - 1) at[lowest(c)] = '\0';
+  }
+}
+
+template <class V, bool kSpaceDelim>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_tokens_walked(char **cursor, char delim,
+                                                                  char **tokens, int max) {
   const typename V::reg vd = V::splat(delim);
   char *const text = *cursor;
   int n = 0, cut = 0;  // the tokens stored, and the tokens cut
   std::uint64_t skipping = 1;
   Start s = first_window(text);
-  TokenStops m = token_stops<V, kSpaceDelim>(s, vd, skipping);
+  TokenStops m = token_stops<V, kSpaceDelim>(Window<V>(s.window), s, vd, skipping);
   for (;;) {
     TokenStops next{};
     if (m.nul == 64) {
       s = window_behind(s.window);
-      next = token_stops<V, kSpaceDelim>(s, vd, skipping);
+      next = token_stops<V, kSpaceDelim>(Window<V>(s.window), s, vd, skipping);
     }
     char *at = writable(text, m.window);
     const auto starts = static_cast<int>(V::popcount(m.starts));
@@ -301,12 +396,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **
     }
     const auto cuts = static_cast<int>(V::popcount(m.cuts));
     if (cuts < max - cut) {
-      // Every delimiter in the window is cut, with any delimiter but ' '.
-      if (!kSpaceDelim && m.at == m.window && m.nul == 64 && cuts > 1) {
-        cut_every<V>(at, vd);
-      } else {
-        for (std::uint64_t c = m.cuts; c != 0; c &= c - 1) at[lowest(c)] = '\0';
-      }
+      cut_token_stops<V, kSpaceDelim>(at, m, cuts, vd);
       cut += cuts;
     } else {
       for (std::uint64_t c = m.cuts;; c &= c - 1) {
@@ -327,6 +417,62 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **
     }
     m = next;
   }
+}
+
+// The walk over a line whose NUL lies in the two windows at its first
+// character, both in its page, with room for every token and cut, as
+// cut_line() does it for split_all(): -1, having written nothing, for any
+// other text.
+template <class V, bool kSpaceDelim>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char **cursor,
+                                                                           typename V::reg delim,
+                                                                           char **tokens,
+                                                                           int max) {
+  char *const text = *cursor;
+  if (!fits_page(text, kBlock)) return -1;
+  const Window<V> first(text);
+  const Start at_text{text, 0};
+  std::uint64_t skipping = 1;
+  if (first.equal(V::zero()) != 0) {
+    const TokenStops m = token_stops<V, kSpaceDelim>(first, at_text, delim, skipping);
+    const auto starts = static_cast<int>(V::popcount(m.starts));
+    const auto cuts = static_cast<int>(V::popcount(m.cuts));
+    if (starts > max || cuts >= max) return -1;
+    char *at = writable(text, m.window);
+    store_places(tokens, at, m.starts, static_cast<std::size_t>(starts), 0);
+    cut_token_stops<V, kSpaceDelim>(at, m, cuts, delim);
+    *cursor = at + m.nul;
+    return starts;
+  }
+  if (!fits_page(text, 2 * kBlock)) return -1;
+  const Window<V> second(text + kBlock);
+  if (second.equal(V::zero()) == 0) return -1;
+  const TokenStops m = token_stops<V, kSpaceDelim>(first, at_text, delim, skipping);
+  const TokenStops n =
+      token_stops<V, kSpaceDelim>(second, Start{text + kBlock, 0}, delim, skipping);
+  const auto starts = static_cast<int>(V::popcount(m.starts));
+  const auto more = static_cast<int>(V::popcount(n.starts));
+  const auto cuts = static_cast<int>(V::popcount(m.cuts));
+  const auto more_cuts = static_cast<int>(V::popcount(n.cuts));
+  if (starts + more > max || cuts + more_cuts >= max) return -1;
+  char *at = writable(text, m.window);
+  char *behind = writable(text, n.window);
+  store_places(tokens, at, m.starts, static_cast<std::size_t>(starts), 0);
+  store_places(tokens + starts, behind, n.starts, static_cast<std::size_t>(more), 0);
+  cut_token_stops<V, kSpaceDelim>(at, m, cuts, delim);
+  cut_token_stops<V, kSpaceDelim>(behind, n, more_cuts, delim);
+  *cursor = behind + n.nul;
+  return starts + more;
+}
+
+template <class V, bool kSpaceDelim>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens_by(char **cursor,
+                                                                          char delim,
+                                                                          char **tokens,
+                                                                          int max) {
+  const int n = cut_token_line<V, kSpaceDelim>(cursor, V::splat(delim), tokens, max);
+  if (n >= 0) return n;
+  return cut_tokens_walked<V, kSpaceDelim>(cursor, delim, tokens, max);
 }
 
 template <class V>

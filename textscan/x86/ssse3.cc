@@ -1,15 +1,15 @@
 // The vector scans on SSSE3, which adds the byte shuffle (PSHUFB) to SSE2:
 // chosen where the processor has it but not AVX2 (older and smaller x86
 // processors). Built for SSSE3 and no more (not every such processor has
-// POPCNT); cpu_runs_ssse3() (scan.cc) tells whether the processor runs it.
+// POPCNT); cpu_described_ssse3() (processor.h) tells whether the processor runs it.
 #include "scan.h"
 
 #if defined(TEXTSCAN_SSSE3) && defined(__SSSE3__)
-#include "cut_all_simd.h"
-#include "decode_simd.h"
-#include "decode_strict_simd.h"
-#include "scan_simd.h"
-#include "vector_x86.h"
+#include "generic/cuts.h"
+#include "generic/decode.h"
+#include "generic/decode_strict.h"
+#include "generic/scans.h"
+#include "x86/vectors.h"
 
 namespace textscan_detail {
 
@@ -25,13 +25,13 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_ssse3(char *text, char delim) noexce
   return cut_at(text, find_unquoted<Ssse3>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_ssse3(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_ssse3(char *text) noexcept {
   char *first = first_to_decode<Ssse3>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_compacting<Ssse3>>(first);
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_ssse3(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_ssse3(char *text) noexcept {
   char *first = first_to_decode<Ssse3>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_strict_compacting<Ssse3>>(first);

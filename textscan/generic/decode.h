@@ -1,4 +1,4 @@
-// The vector form decoders, over the 64-byte windows of scan_simd.h.
+// The vector form decoders, over the 64-byte windows of generic/scans.h.
 //
 // The decoder looks at the text in 64-byte windows that hold no NUL, each
 // taken one of three ways:
@@ -42,7 +42,7 @@
 // reading position left out. The bytes a load takes in behind the NUL
 // decide nothing.
 //
-// The decoder by the web's rules (decode_strict_simd.h) runs the same loop
+// The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
 #ifndef TEXTSCAN_DECODE_SIMD_H_
 #define TEXTSCAN_DECODE_SIMD_H_
@@ -51,8 +51,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "escapes.h"
+#include "generic/scans.h"
 #include "scan.h"
-#include "scan_simd.h"
 
 namespace textscan_detail {
 namespace {
@@ -68,19 +69,11 @@ TEXTSCAN_UNCHECKED_READS inline const char *end_before_next_page(const char *r) 
   return nuls != 0 ? r + lowest(nuls) : nullptr;
 }
 
-// Whether a window holds a NUL: the least of its bytes is zero.
-template <class V>
-TEXTSCAN_UNCHECKED_READS inline bool holds_nul(const Window<V> &window) {
-  typename V::reg least = window.lane[0];
-  for (std::size_t i = 1; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
-  return V::bits(V::eq(least, V::zero())) != 0;
-}
-
 // Whether the 64 characters at `r` hold no NUL, so that the text goes on
 // behind them.
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline bool no_nul_in_window(const char *r) {
-  return end_before_next_page<V>(r) == nullptr && !holds_nul(Window<V>(r));
+  return end_before_next_page<V>(r) == nullptr && !Window<V>(r).holds_nul();
 }
 
 // The characters from bit `from` to bit `to` of a window, `to` below 64.
@@ -321,7 +314,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
       w = next.w;
     }
   }
-  return decode_form_rest(r, w);
+  return decode_rest_bytewise(r, w);
 }
 
 // The digit value of each byte as a character of a pair, modulo 256.
@@ -678,7 +671,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
 
 // The compacting decoder's loop, for vector types with a byte shuffle
 // (V::shuffle16), over the rules of a decoding (FormRules below, and
-// StrictRules in decode_strict_simd.h), which say:
+// StrictRules in generic/decode_strict.h), which say:
 // - constants<T>(): the byte constants, which hold FormConstants
 //   (form_of());
 // - kOverlaps and decode_bytes_window(): whether escapes can overlap, so
@@ -716,7 +709,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
       return decode_page_end<Rules, V>(r, end, carried, out, c);
     const Window<V> window(r);
     const std::uint64_t percents = window.equal(form_of(c).percent);
-    if (holds_nul(window))
+    if (window.holds_nul())
       return decode_last<Rules>(r, window, percents, lowest(window.equal(V::zero())), carried, out,
                                 c);
     if ((percents | carried) == 0) {
@@ -834,7 +827,7 @@ struct FormRules {
   }
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
-    return decode_form_rest(r, w);
+    return decode_rest_bytewise(r, w);
   }
 };
 

@@ -1,11 +1,16 @@
-// The vector scans on NEON, which every arm64 processor has.
+// The vector type of arm64, NEON, which every arm64 processor has, and
+// which owns its loads, stores, selects and shuffles (TBL): arm/neon.cc
+// scans with it.
+#ifndef TEXTSCAN_ARM_VECTORS_H_
+#define TEXTSCAN_ARM_VECTORS_H_
+
+#include <cstddef>
+#include <cstdint>
+
 #include "scan.h"
 
 #ifdef TEXTSCAN_NEON
-#include "cut_all_simd.h"
-#include "decode_simd.h"
-#include "decode_strict_simd.h"
-#include "scan_simd.h"
+#include <arm_neon.h>
 
 namespace textscan_detail {
 namespace {
@@ -105,44 +110,7 @@ struct Neon {
 };
 
 }  // namespace
-
-TEXTSCAN_UNCHECKED_READS const char *find_either_neon(const char *p, char a, char b) noexcept {
-  return find_either<Neon>(p, a, b);
-}
-
-TEXTSCAN_UNCHECKED_READS int count_to_end_neon(const char *p, char c) noexcept {
-  return saturated(count_to_end<Neon>(p, c));
-}
-
-TEXTSCAN_UNCHECKED_READS char *cut_unquoted_neon(char *text, char delim) noexcept {
-  return cut_at(text, find_unquoted<Neon>(text, delim));
-}
-
-TEXTSCAN_UNCHECKED_READS char *decode_form_neon(char *text) noexcept {
-  char *first = first_to_decode<Neon>(text);
-  if (*first == '\0') return first;
-  return decode_and_end<decode_form_compacting<Neon>>(first);
-}
-
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_neon(char *text) noexcept {
-  char *first = first_to_decode<Neon>(text);
-  if (*first == '\0') return first;
-  return decode_and_end<decode_form_strict_compacting<Neon>>(first);
-}
-
-TEXTSCAN_UNCHECKED_READS int cut_all_neon(char *text, char delim, char **pieces, int max) noexcept {
-  return cut_all<Neon>(text, delim, pieces, max);
-}
-
-TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_neon(char *text, char delim, char **pieces,
-                                               int max) noexcept {
-  return cut_all_unquoted<Neon>(text, delim, pieces, max);
-}
-
-TEXTSCAN_UNCHECKED_READS int cut_tokens_neon(char **cursor, char delim, char **tokens,
-                                         int max) noexcept {
-  return cut_tokens<Neon>(cursor, delim, tokens, max);
-}
-
 }  // namespace textscan_detail
-#endif
+
+#endif  // TEXTSCAN_NEON
+#endif  // TEXTSCAN_ARM_VECTORS_H_

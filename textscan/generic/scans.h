@@ -1,5 +1,5 @@
 // The vector scans, written once over a vector type V and compiled for each
-// instruction set in a file of its own (scan_sse2.cc, scan_avx2.cc). V gives
+// instruction set in a file of its own (x86/sse2.cc, x86/avx2.cc, ...). V gives
 // a register type `reg` of kWidth bytes, the handful of byte operations
 // used below, and the bit operations on a 64-bit mask (popcount, prefix
 // XOR) in the fastest form its instruction set has.
@@ -21,18 +21,18 @@
 // them: AddressSanitizer as overflows of neighbouring objects,
 // ThreadSanitizer as uses of a neighbour that was freed, MemorySanitizer as
 // uninitialised. So these functions are built without those checks
-// (TEXTSCAN_UNCHECKED_READS, scan.h); the guard-page tests check their
+// (TEXTSCAN_UNCHECKED_READS, platform.h); the guard-page tests check their
 // reads instead. (ThreadSanitizer then also misses a race on the bytes they
 // read; the scalar code around them is still checked.) valgrind's memcheck
 // would report them too: under valgrind the resolvers bind the byte loops
-// instead (scan.cc).
+// instead (variants.cc).
 #ifndef TEXTSCAN_SCAN_SIMD_H_
 #define TEXTSCAN_SCAN_SIMD_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "scan.h"
+#include "platform.h"
 
 namespace textscan_detail {
 namespace {
@@ -81,7 +81,7 @@ TEXTSCAN_UNCHECKED_READS inline unsigned lowest(std::uint64_t m) {
 // Bits 0 to `end` of `m`, the others cleared by shifts: a checker such as
 // valgrind, which tracks each bit, sees a result that no bit above `end`
 // has touched.
-TEXTSCAN_UNCHECKED_READS inline std::uint64_t through(std::uint64_t m, unsigned end) {
+TEXTSCAN_UNCHECKED_READS inline std::uint64_t bits_up_to(std::uint64_t m, unsigned end) {
   return m << (63 - end) >> (63 - end);
 }
 
@@ -112,15 +112,23 @@ struct Window {
   }
 
   // Whether any byte of the window is 0 or equals the byte of `x` or of
-  // `y`: min(v ^ x, v ^ y, v) is 0 exactly there, so one compare with zero
+  // `y`: zero_where(x, y) is 0 exactly there, so one compare with zero
   // answers for the three and for all lanes.
   TEXTSCAN_UNCHECKED_READS bool holds_either(reg x, reg y) const {
-    return V::bits(V::eq(least(x, y), V::zero())) != 0;
+    return V::bits(V::eq(zero_where(x, y), V::zero())) != 0;
   }
 
-  // The bytes of min(v ^ x, v ^ y, v) over all lanes: 0 where holds_either()
-  // is true.
-  TEXTSCAN_UNCHECKED_READS reg least(reg x, reg y) const {
+  // Whether any byte of the window is 0: whether it holds the text's NUL.
+  TEXTSCAN_UNCHECKED_READS bool holds_nul() const {
+    reg m = lane[0];
+    for (std::size_t i = 1; i < kLanes; ++i) m = V::min(m, lane[i]);
+    return V::bits(V::eq(m, V::zero())) != 0;
+  }
+
+  // A register that is 0 in a byte where a byte of the window at that
+  // place in any lane is 0 or that of `x` or of `y`, and nonzero
+  // elsewhere: min(v ^ x, v ^ y, v) over all lanes v.
+  TEXTSCAN_UNCHECKED_READS reg zero_where(reg x, reg y) const {
     reg m = V::min(V::min(V::xor_(lane[0], x), V::xor_(lane[0], y)), lane[0]);
     for (std::size_t i = 1; i < kLanes; ++i)
       m = V::min(m, V::min(V::min(V::xor_(lane[i], x), V::xor_(lane[i], y)), lane[i]));
@@ -129,7 +137,7 @@ struct Window {
 
   // The same for one byte: min(v ^ x, v), 0 where a byte is 0 or that of
   // `x`.
-  TEXTSCAN_UNCHECKED_READS reg least(reg x) const {
+  TEXTSCAN_UNCHECKED_READS reg zero_where(reg x) const {
     reg m = V::min(V::xor_(lane[0], x), lane[0]);
     for (std::size_t i = 1; i < kLanes; ++i) m = V::min(m, V::min(V::xor_(lane[i], x), lane[i]));
     return m;
@@ -179,7 +187,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline std::size_t count_to_end(
     const reg x = V::load(p);
     const std::uint64_t nuls = V::bits(V::eq(x, nul));
     const std::uint64_t hits = V::bits(V::eq(x, vc));
-    if (nuls != 0) return n + V::popcount(through(hits, lowest(nuls)));
+    if (nuls != 0) return n + V::popcount(bits_up_to(hits, lowest(nuls)));
     n += V::popcount(hits);
   }
   // Then aligned blocks, from the one that holds `p`, with the bytes in
@@ -199,7 +207,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline std::size_t count_to_end(
     for (int i = 0; i < 63 && nuls == 0; ++i) {
       block += kBlock;
       const Window<V> w(block);
-      if (w.holds_either(nul, nul)) {
+      if (w.holds_nul()) {
         nuls = w.equal(nul);
         hits = w.equal(vc);
       } else {
@@ -210,7 +218,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline std::size_t count_to_end(
     n += V::sum(counts);
   }
   // The matches in front of the NUL (at the NUL itself there is none).
-  return n + V::popcount(through(hits, lowest(nuls)));
+  return n + V::popcount(bits_up_to(hits, lowest(nuls)));
 }
 
 // One window of the quote-aware scan: `skip` bytes in front of the text
@@ -231,7 +239,7 @@ TEXTSCAN_UNCHECKED_READS inline const char *unquoted_in(const char *window, unsi
   // bits says.
   std::uint64_t inside = V::prefix_xor(quotes) ^ inside_before;
   std::uint64_t cuts = stops & ~inside;
-  if (cuts != 0 || ((stops & inside) != 0 && w.holds_either(V::zero(), V::zero()))) {
+  if (cuts != 0 || ((stops & inside) != 0 && w.holds_nul())) {
     // A stop, or a stop inside a section, where a delimiter counts for
     // nothing but a NUL ends the text. In the window that holds the NUL
     // only the bits up to it may decide, and no prefix XOR may carry the
@@ -240,8 +248,8 @@ TEXTSCAN_UNCHECKED_READS inline const char *unquoted_in(const char *window, unsi
     const std::uint64_t nuls = w.equal(V::zero()) >> skip;
     if (nuls != 0) {
       const unsigned end = lowest(nuls);
-      quotes = through(quotes, end);
-      stops = through(stops, end);
+      quotes = bits_up_to(quotes, end);
+      stops = bits_up_to(stops, end);
       inside = V::prefix_xor(quotes) ^ inside_before;
       cuts = (stops & ~inside) | (std::uint64_t{1} << end);
     }
@@ -255,34 +263,35 @@ TEXTSCAN_UNCHECKED_READS inline bool last_of_page(const char *block) {
   return (reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) == kPage - kBlock;
 }
 
-// The bytes of a block that could change where the quote-aware scan
-// stands, 0 where one is: outside a section quotes, delimiters and NULs,
-// inside one quotes and NULs alone, which takes half the work.
+// A block's marks are the bytes that could change where the quote-aware
+// scan stands: outside a section quotes, delimiters and NULs, inside one
+// quotes and NULs alone, which takes half the work. A register that is 0
+// where a lane of the block holds a mark.
 template <bool kInside, class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline typename V::reg stirs(const Window<V> &w,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline typename V::reg zero_at_marks(const Window<V> &w,
                                                                             typename V::reg quote,
                                                                             typename V::reg delim) {
-  if (kInside) return w.least(quote);
-  return w.least(quote, delim);
+  if (kInside) return w.zero_where(quote);
+  return w.zero_where(quote, delim);
 }
 
-// Passes over the blocks from `block` on that hold nothing that changes
-// where the scan stands, a pair of blocks with one test, and returns the
-// first that does hold something, or the first of a pair that does. The
+// Skips the blocks from `block` on that hold no mark, a pair of blocks
+// with one test, and returns the first that does hold one, or the first
+// of a pair that does. The
 // last block of a page is tested alone, so that no pair reaches into a
 // page the text may not touch.
 template <bool kInside, class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *pass_quiet(
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *skip_unmarked_blocks(
     const char *block, typename V::reg quote, typename V::reg delim) {
   const typename V::reg nul = V::zero();
   for (;;) {
     if (last_of_page(block)) {
-      if (V::bits(V::eq(stirs<kInside>(Window<V>(block), quote, delim), nul)) != 0) return block;
+      if (V::bits(V::eq(zero_at_marks<kInside>(Window<V>(block), quote, delim), nul)) != 0) return block;
       block += kBlock;
       continue;
     }
     const Window<V> a(block), b(block + kBlock);
-    if (V::bits(V::eq(V::min(stirs<kInside>(a, quote, delim), stirs<kInside>(b, quote, delim)),
+    if (V::bits(V::eq(V::min(zero_at_marks<kInside>(a, quote, delim), zero_at_marks<kInside>(b, quote, delim)),
                       nul)) != 0)
       return block;
     block += 2 * kBlock;
@@ -341,7 +350,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
         if (cuts != 0) return p + lowest(cuts);
       } else {
         const unsigned end = lowest(nuls);
-        return p + lowest((through(stops, end) & ~V::prefix_xor(through(quotes, end))) |
+        return p + lowest((bits_up_to(stops, end) & ~V::prefix_xor(bits_up_to(quotes, end))) |
                           std::uint64_t{1} << end);
       }
     }
@@ -365,7 +374,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
     if (const char *found = unquoted_in<V>(s.window, s.skip, vd, inside_before)) return found;
     s = next_window(s.window);
   }
-  const typename V::reg quote = V::splat('"'), nul = V::zero();
+  const typename V::reg quote = V::splat('"');
   // Four blocks one by one, which is where a short text ends.
   const char *block = s.window;
   for (int i = 0; i < 4; ++i, block += kBlock) {
@@ -374,15 +383,15 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
   }
   for (;;) {
     // Pairs of blocks that hold nothing the scan could stop at, nor a
-    // quote that changes where it stands, are passed over.
-    block = inside_before == 0 ? pass_quiet<false, V>(block, quote, vd)
-                               : pass_quiet<true, V>(block, quote, vd);
+    // quote that changes where it stands, are skipped.
+    block = inside_before == 0 ? skip_unmarked_blocks<false, V>(block, quote, vd)
+                               : skip_unmarked_blocks<true, V>(block, quote, vd);
     // Then block by block through the masks, with no branch on what a
     // block holds, as where quotes and delimiters alternate nothing could
     // predict it, until a block holds neither a quote nor a delimiter.
     for (;;) {
       const Window<V> w(block);
-      if (w.holds_either(nul, nul)) return unquoted_in<V>(block, 0, vd, inside_before);
+      if (w.holds_nul()) return unquoted_in<V>(block, 0, vd, inside_before);
       const Marks m = marks(w, quote, vd);
       if (const char *found = cut_in(block, m, inside_before)) return found;
       block += kBlock;

@@ -2,11 +2,11 @@
 #include "scan.h"
 
 #ifdef TEXTSCAN_SSE2
-#include "cut_all_simd.h"
-#include "decode_simd.h"
-#include "decode_strict_simd.h"
-#include "scan_simd.h"
-#include "vector_x86.h"
+#include "generic/cuts.h"
+#include "generic/decode.h"
+#include "generic/decode_strict.h"
+#include "generic/scans.h"
+#include "x86/vectors.h"
 
 namespace textscan_detail {
 
@@ -22,13 +22,13 @@ TEXTSCAN_UNCHECKED_READS char *cut_unquoted_sse2(char *text, char delim) noexcep
   return cut_at(text, find_unquoted<Sse2>(text, delim));
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_sse2(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_sse2(char *text) noexcept {
   char *first = first_to_decode<Sse2>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_copying<Sse2>>(first);
 }
 
-TEXTSCAN_UNCHECKED_READS char *decode_form_strict_sse2(char *text) noexcept {
+TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_sse2(char *text) noexcept {
   char *first = first_to_decode<Sse2>(text);
   if (*first == '\0') return first;
   return decode_and_end<decode_form_strict_runs<Sse2>>(first);

@@ -1,5 +1,5 @@
-// The vector decoders by the web's rules (decode_form_strict()), over the
-// windows and helpers of decode_simd.h.
+// The vector decoders by the web's rules (decode_in_place_strict()), over
+// the windows and helpers of generic/decode.h.
 //
 // Here a '%' starts an escape only where two hexadecimal digits follow it,
 // and a '%' is no digit, so no escape lies inside another: the escapes of
@@ -10,7 +10,7 @@
 //
 // The run decoder (SSE2) decodes a window in its registers and moves the
 // runs between the escapes' pairs together on the stack (below). The
-// compacting decoder (SSSE3, AVX2, NEON) is decode_simd.h's loop
+// compacting decoder (SSSE3, AVX2, NEON) is generic/decode.h's loop
 // (decode_compacting()) over the rules below (StrictRules), with the same
 // page safety: no load reaches into a page that the text does not touch,
 // and nothing is written behind the decoded text's NUL.
@@ -20,9 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decode_simd.h"
+#include "generic/decode.h"
+#include "generic/scans.h"
 #include "scan.h"
-#include "scan_simd.h"
 
 namespace textscan_detail {
 namespace {
@@ -210,7 +210,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
       w += runs.written;
     }
   }
-  return decode_form_strict_rest(r, w);
+  return decode_rest_strict_bytewise(r, w);
 }
 
 // The rules of the web's decoding for the compacting decoder's loop
@@ -253,7 +253,7 @@ struct StrictRules {
   }
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
-    return decode_form_strict_rest(r, w);
+    return decode_rest_strict_bytewise(r, w);
   }
 };
 
