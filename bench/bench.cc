@@ -48,6 +48,7 @@
 #include "targets.h"
 #include "texts.h"
 #include "textscan_model.h"
+#include "variants.h"
 
 namespace bench {
 namespace {
@@ -583,10 +584,22 @@ void counts(std::size_t n) {
       .references();
 }
 
+// With `variants`, each vector variant of the library's table that this
+// processor runs decodes the texts too, called directly: how a processor
+// without the fastest one fares.
 void decoding_at(const std::string &name, std::size_t n,
-                 const std::function<std::string(std::uint32_t)> &make) {
+                 const std::function<std::string(std::uint32_t)> &make, bool variants = false) {
   Workload w(name, size_name(n), pool_of(make), Workload::kRewrites);
   w.library(decoding<Library>()).baseline("byte loop", decoding<Model>());
+  if (variants) {
+    for (const textscan_detail::Variant &v : textscan_detail::kVariants) {
+      if (!v.usable() || &v == &textscan_detail::kVariants[textscan_detail::kBytewise]) continue;
+      w.baseline(v.name, [decode = v.scans.decode_in_place](char *p, std::size_t, auto &sink) {
+        decode(p);
+        sink.decoded(p);
+      });
+    }
+  }
   decode_peers(w);
   w.references(true);
 }
@@ -594,8 +607,10 @@ void decoding_at(const std::string &name, std::size_t n,
 void escapes(std::size_t n) {
   for (int percent : {0, 1, 5, 10, 30}) {
     // Seed 11 at 1 MiB and up: the text the long-standing 1 % and 30 % cases had.
-    decoding_at("form_decode " + std::to_string(percent) + "%", n,
-                [=](std::uint32_t seed) { return encoded(n, percent / 100.0, 10 + seed); });
+    decoding_at(
+        "form_decode " + std::to_string(percent) + "%", n,
+        [=](std::uint32_t seed) { return encoded(n, percent / 100.0, 10 + seed); },
+        percent >= 10);
   }
   decoding_at("form_decode escapes only", n,
               [=](std::uint32_t seed) { return only_escapes(n, seed); });

@@ -101,6 +101,10 @@ const std::pair<const char *, const char *> kBaselineNotes[] = {
      "the same size)"},
     {"byte loop", "the plain byte loop of the reference model, `reference/`"},
     {"memcpy", "`memcpy()` of the same texts, given the length, into another buffer"},
+    {"avx2", "the library's AVX2 variant, called directly"},
+    {"ssse3",
+     "the library's SSSE3 variant, called directly: what a processor without AVX2 runs"},
+    {"sse2", "the library's SSE2 variant, called directly: what a processor with SSE2 alone runs"},
     {"strchrnul walk",
      "`strchrnul()` to the delimiter, which is cut (for tokens, the spaces in front skipped "
      "first): the walk with the C library"},
