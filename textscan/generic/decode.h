@@ -127,6 +127,15 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
   return end;
 }
 
+// A variant's decoder of a whole text: the scan up to its first '+' or '%',
+// and `decode` from there.
+template <class V, char *(*decode)(char *)>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
+  char *first = first_to_decode<V>(text);
+  if (*first == '\0') return first;
+  return decode_and_end<decode>(first);
+}
+
 // The tables of the byte shuffles within each 16 bytes (V::shuffle16:
 // PSHUFB on x86, TBL on arm64), whose index bytes with the top bit set
 // give a zero byte.

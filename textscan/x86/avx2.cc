@@ -7,51 +7,12 @@
 #include "scan.h"
 
 #if defined(TEXTSCAN_AVX2) && defined(__AVX2__)
-#include "generic/cuts.h"
-#include "generic/decode.h"
-#include "generic/decode_strict.h"
-#include "generic/scans.h"
+#include "generic/variant.h"
 #include "x86/vectors.h"
 
 namespace textscan_detail {
 
-TEXTSCAN_UNCHECKED_READS const char *find_either_avx2(const char *p, char a, char b) noexcept {
-  return find_either<Avx2>(p, a, b);
-}
-
-TEXTSCAN_UNCHECKED_READS int count_to_end_avx2(const char *p, char c) noexcept {
-  return saturated(count_to_end<Avx2>(p, c));
-}
-
-TEXTSCAN_UNCHECKED_READS char *cut_unquoted_avx2(char *text, char delim) noexcept {
-  return cut_at(text, find_unquoted<Avx2>(text, delim));
-}
-
-TEXTSCAN_UNCHECKED_READS char *decode_in_place_avx2(char *text) noexcept {
-  char *first = first_to_decode<Avx2>(text);
-  if (*first == '\0') return first;
-  return decode_and_end<decode_form_compacting<Avx2>>(first);
-}
-
-TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_avx2(char *text) noexcept {
-  char *first = first_to_decode<Avx2>(text);
-  if (*first == '\0') return first;
-  return decode_and_end<decode_form_strict_compacting<Avx2>>(first);
-}
-
-TEXTSCAN_UNCHECKED_READS int cut_all_avx2(char *text, char delim, char **pieces, int max) noexcept {
-  return cut_all<Avx2>(text, delim, pieces, max);
-}
-
-TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_avx2(char *text, char delim, char **pieces,
-                                               int max) noexcept {
-  return cut_all_unquoted<Avx2>(text, delim, pieces, max);
-}
-
-TEXTSCAN_UNCHECKED_READS int cut_tokens_avx2(char **cursor, char delim, char **tokens,
-                                         int max) noexcept {
-  return cut_tokens<Avx2>(cursor, delim, tokens, max);
-}
+TEXTSCAN_DEFINE_SCANS(avx2, Avx2, decode_form_compacting<Avx2>, decode_form_strict_compacting<Avx2>)
 
 }  // namespace textscan_detail
 #endif
