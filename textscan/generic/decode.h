@@ -50,6 +50,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "escapes.h"
 #include "generic/scans.h"
@@ -232,6 +233,15 @@ TEXTSCAN_UNCHECKED_READS inline typename N::reg last_to_front(typename N::reg x,
   return N::shuffle16(x, N::load(kShiftIndices + 32 - n));
 }
 
+// Whether T's select takes three instructions (AND, AND NOT, OR: x86
+// without SSE4.1's byte blend), so that the decoders rather mask a
+// difference in, where they can, which takes two.
+template <class T, class = void>
+struct SelectsByMasks : std::false_type {};
+template <class T>
+struct SelectsByMasks<T, std::void_t<decltype(T::kSelectsByMasks)>>
+    : std::integral_constant<bool, T::kSelectsByMasks> {};
+
 // The byte constants of the form decoders, in registers of T (V or its
 // Narrow type, the 16-byte type of the compacting decoder's output and of
 // its steps of 16: V itself where V is 16 bytes wide). The loops hold them
@@ -240,6 +250,9 @@ TEXTSCAN_UNCHECKED_READS inline typename N::reg last_to_front(typename N::reg x,
 template <class T>
 struct FormConstants {
   using reg = typename T::reg;
+  // Where T selects by masks (SelectsByMasks), `space` is the bits that
+  // turn a '+' into a space, and fold_case and letter_digit are 0x20 and 7,
+  // what tells a letter's digit from the one it would have below 'A'.
   reg percent, plus, space;
   reg letters, zero_digit, fold_case, letter_digit, high_nibble;  // hex_digits()
   reg second_half_eight;                                          // compact()
@@ -247,13 +260,14 @@ struct FormConstants {
 
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline FormConstants<T> form_constants() {
+  constexpr bool kMasks = SelectsByMasks<T>::value;
   return {T::splat('%'),
           T::splat('+'),
-          T::splat(' '),
+          T::splat(kMasks ? '+' ^ ' ' : ' '),
           T::splat(0x41),
           T::splat(0x30),
-          T::splat(static_cast<char>(0xDF)),
-          T::splat(0x37),
+          T::splat(static_cast<char>(kMasks ? 0x20 : 0xDF)),
+          T::splat(kMasks ? 0x07 : 0x37),
           T::splat(static_cast<char>(0xF0)),
           T::load(reinterpret_cast<const char *>(kSecondHalfEight))};
 }
@@ -271,6 +285,8 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<T> in_registers(const FormConstant
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline FormConstants<typename V::Narrow> narrowed(
     const FormConstants<V> &c) {
+  static_assert(SelectsByMasks<V>::value == SelectsByMasks<typename V::Narrow>::value,
+                "the constants mean the same in both types");
   return {V::group16(c.percent, 0),
           V::group16(c.plus, 0),
           V::group16(c.space, 0),
@@ -291,6 +307,7 @@ TEXTSCAN_UNCHECKED_READS inline const FormConstants<T> &form_of(const FormConsta
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg spaced(typename T::reg x,
                                                        const FormConstants<T> &c) {
+  if constexpr (SelectsByMasks<T>::value) return T::xor_(x, T::and_(T::eq(x, c.plus), c.space));
   return T::select(T::eq(x, c.plus), c.space, x);
 }
 
@@ -332,6 +349,10 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg hex_digits(typename T::reg x,
                                                            const FormConstants<T> &c) {
   const typename T::reg below_a = T::greater(c.letters, x);
   const typename T::reg from_0 = T::sub(x, c.zero_digit);
+  if constexpr (SelectsByMasks<T>::value) {
+    // From 'A' on, (x & 0xDF) - 0x37 is from_0 less (x & 0x20) + 7.
+    return T::sub(from_0, T::and_not(T::add(T::and_(x, c.fold_case), c.letter_digit), below_a));
+  }
   const typename T::reg from_a = T::sub(T::and_(x, c.fold_case), c.letter_digit);
   return T::select(below_a, from_0, from_a);
 }
@@ -712,13 +733,21 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   // use them (narrowed(), which costs no instruction): held apart from
   // the loop's, they would take registers of their own.
   const auto c = in_registers(Rules::template constants<V>());
+  // The text in front of `clear` holds no NUL, and may be loaded: a window
+  // that ends there needs no look for the NUL or the page's end. The test
+  // for the stores into the text looks at the 64 characters behind the
+  // window, so the next window (62 on) ends there.
+  const char *clear = r;
   for (;;) {
-    const char *end = end_before_next_page<V>(r);
-    if (__builtin_expect(end != nullptr, 0))
-      return decode_page_end<Rules, V>(r, end, carried, out, c);
+    const bool seen = clear - r >= static_cast<std::ptrdiff_t>(kBlock);
+    if (!seen) {
+      const char *end = end_before_next_page<V>(r);
+      if (__builtin_expect(end != nullptr, 0))
+        return decode_page_end<Rules, V>(r, end, carried, out, c);
+    }
     const Window<V> window(r);
     const std::uint64_t percents = window.equal(form_of(c).percent);
-    if (window.holds_nul())
+    if (!seen && window.holds_nul())
       return decode_last<Rules>(r, window, percents, lowest(window.equal(V::zero())), carried, out,
                                 c);
     if ((percents | carried) == 0) {
@@ -737,6 +766,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     // text. The window is decoded in each branch: decoded in front of the
     // test, it would wait on the stack.
     if (r - (out.w + out.pending.count) >= 2 && no_nul_in_window<V>(r + kBlock)) {
+      clear = r + 2 * kBlock;
       if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
       out.w = store_into_text(out.w, compacted_front(Rules::in_place(window, percents, carried, c),
                                                      carried, form_of(c)));

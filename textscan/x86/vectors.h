@@ -47,6 +47,12 @@ struct Sse2 {
   TEXTSCAN_UNCHECKED_READS static void store(char *p, reg x) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
   }
+  // Whether select() takes three instructions.
+#ifdef TEXTSCAN_BLENDS_BYTES
+  static constexpr bool kSelectsByMasks = false;
+#else
+  static constexpr bool kSelectsByMasks = true;
+#endif
   // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
   TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
 #ifdef TEXTSCAN_BLENDS_BYTES
@@ -165,6 +171,12 @@ struct Avx2 {
   TEXTSCAN_UNCHECKED_READS static void store(char *p, reg x) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x);
   }
+  // Whether select() takes three instructions, as for Sse2.
+#ifdef TEXTSCAN_BLENDS_BYTES
+  static constexpr bool kSelectsByMasks = false;
+#else
+  static constexpr bool kSelectsByMasks = true;
+#endif
   // The bytes of `a` where `mask` is all ones, of `b` elsewhere.
   TEXTSCAN_UNCHECKED_READS static reg select(reg mask, reg a, reg b) {
 #ifdef TEXTSCAN_BLENDS_BYTES
