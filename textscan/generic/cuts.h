@@ -25,8 +25,8 @@
 // front of it, and a load of bytes that a store has only just written
 // waits for that store. (The bytes the cuts write lie in front of the next
 // window's first character, so its masks leave them out anyway.)
-#ifndef TEXTSCAN_CUT_ALL_SIMD_H_
-#define TEXTSCAN_CUT_ALL_SIMD_H_
+#ifndef TEXTSCAN_GENERIC_CUTS_H_
+#define TEXTSCAN_GENERIC_CUTS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -485,4 +485,4 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_tokens(char **cur
 }  // namespace
 }  // namespace textscan_detail
 
-#endif  // TEXTSCAN_CUT_ALL_SIMD_H_
+#endif  // TEXTSCAN_GENERIC_CUTS_H_

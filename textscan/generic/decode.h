@@ -44,8 +44,8 @@
 //
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
-#ifndef TEXTSCAN_DECODE_SIMD_H_
-#define TEXTSCAN_DECODE_SIMD_H_
+#ifndef TEXTSCAN_GENERIC_DECODE_H_
+#define TEXTSCAN_GENERIC_DECODE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -880,4 +880,4 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_compacting(char *text) {
 }  // namespace
 }  // namespace textscan_detail
 
-#endif  // TEXTSCAN_DECODE_SIMD_H_
+#endif  // TEXTSCAN_GENERIC_DECODE_H_

@@ -14,8 +14,8 @@
 // (decode_compacting()) over the rules below (StrictRules), with the same
 // page safety: no load reaches into a page that the text does not touch,
 // and nothing is written behind the decoded text's NUL.
-#ifndef TEXTSCAN_DECODE_STRICT_SIMD_H_
-#define TEXTSCAN_DECODE_STRICT_SIMD_H_
+#ifndef TEXTSCAN_GENERIC_DECODE_STRICT_H_
+#define TEXTSCAN_GENERIC_DECODE_STRICT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -266,4 +266,4 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_compacting(char *text) {
 }  // namespace
 }  // namespace textscan_detail
 
-#endif  // TEXTSCAN_DECODE_STRICT_SIMD_H_
+#endif  // TEXTSCAN_GENERIC_DECODE_STRICT_H_

@@ -26,8 +26,8 @@
 // read; the scalar code around them is still checked.) valgrind's memcheck
 // would report them too: under valgrind the resolvers bind the byte loops
 // instead (variants.cc).
-#ifndef TEXTSCAN_SCAN_SIMD_H_
-#define TEXTSCAN_SCAN_SIMD_H_
+#ifndef TEXTSCAN_GENERIC_SCANS_H_
+#define TEXTSCAN_GENERIC_SCANS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -403,4 +403,4 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *find_unquoted
 }  // namespace
 }  // namespace textscan_detail
 
-#endif  // TEXTSCAN_SCAN_SIMD_H_
+#endif  // TEXTSCAN_GENERIC_SCANS_H_
