@@ -59,8 +59,34 @@
 
 #include <textscan/textscan.h>
 
-// The walks fill their window of pieces ahead in a call of its own, so that
-// what a loop inlines is the step from one piece to the next.
+// Internal: the block scan that the ranges below are built on. It is not
+// one of the library's routines; its name, arguments and answer may change
+// in any release, with this header. It writes nothing and reads only the
+// aligned 64-byte block that holds `p`, which must be a character of a
+// text (its NUL included); bit i of each mask stands for p[i], from `p` to
+// the last byte of the block, and the bits behind the first NUL at or
+// after `p` are clear:
+// - delims: the characters equal to `delim` (none for '\0'); with
+//   textscan_detail_quoted, only those outside double-quoted sections as
+//   split_at_unquoted() passes over them, `quoted` being all ones where `p`
+//   stands inside one (with '"' as `delim` no section opens);
+// - spaces: the spaces (0x20), with textscan_detail_spaced, else none;
+// - nul: the bit of the first NUL, or 0;
+// - quoted: how the block ends, all ones inside a section, else 0.
+extern "C" {
+enum textscan_detail_kind { textscan_detail_plain, textscan_detail_quoted, textscan_detail_spaced };
+struct textscan_detail_block {
+  std::uint64_t delims;
+  std::uint64_t spaces;
+  std::uint64_t nul;
+  std::uint64_t quoted;
+};
+TEXTSCAN_API textscan_detail_block textscan_detail_block_stops(const char *p, char delim, int kind,
+                                                               std::uint64_t quoted) TEXTSCAN_NOEXCEPT;
+}
+
+// The walks take the next block in a call of its own, so that what a loop
+// inlines is the step from one piece to the next.
 #if defined(__GNUC__)
 #define TEXTSCAN_HPP_FILL __attribute__((noinline))
 #elif defined(_MSC_VER)
@@ -82,252 +108,347 @@ struct form_pair {
 
 namespace detail {
 
-// How many pieces a range cuts ahead with one call of a bulk routine: enough
-// for a CSV line or a query string in one call, few enough that a walk
-// stopped after its first piece has not cut far for nothing.
-constexpr int kLookAhead = 16;
-
 // The characters from `begin` up to `end`.
 inline std::string_view span(const char *begin, const char *end) noexcept {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// The piece from `begin` to the end of the text: the one length that no
-// routine gives.
-inline std::string_view rest_view(const char *begin) noexcept {
-  return std::string_view(begin, std::strlen(begin));
+// The place of the lowest set bit of a mask that is not 0.
+inline unsigned lowest(std::uint64_t m) noexcept {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(m));
+#else
+  unsigned n = 0;
+  for (; (m & 1) == 0; m >>= 1) ++n;
+  return n;
+#endif
 }
 
-// The walks below cut up to kLookAhead pieces in one call of the bulk
-// routine, take what they need while those cuts are in place, and put the
-// delimiter back over every cut but the first. Each piece is cut again as it
-// is handed out. So after each piece the text is as the loop of single
-// calls leaves it: cut up to the piece handed out, as it was behind it.
+// The first character of the aligned 64-byte block behind the one that
+// holds `p`.
+inline char *next_block(char *p) noexcept {
+  return p + (64 - static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64));
+}
 
-// The pieces that split_all() or split_all_unquoted() cut, a window of them
-// per call. The window's last piece, where the call stored as many as it
-// could, is the start of the next call; otherwise it is the last piece of
-// the text, which runs to the terminating NUL.
-template <int (*SplitAll)(char *, char, char **, int) noexcept>
-class piece_window {
- public:
-  explicit piece_window(char *text) noexcept : rest_(text) {}
-  // A copy copies the pieces the call stored, not the slots it left alone.
-  piece_window(const piece_window &other) noexcept { *this = other; }
-  piece_window &operator=(const piece_window &other) noexcept {
-    rest_ = other.rest_;
-    ready_ = other.ready_;
-    stored_ = other.stored_;
-    for (int i = 0; i < stored_; ++i) found_[i] = other.found_[i];
-    return *this;
-  }
+// The walks below take the text a block at a time: one call of
+// textscan_detail_block_stops() gives the masks of the aligned 64-byte
+// block ahead, read without writing, and each step takes the next stop
+// from them and cuts there. So whenever a piece is handed out the text is
+// cut up to it, as the loop of single calls leaves it, and is as it was
+// behind it. A walk's state is a few words that an iterator keeps by
+// value, in registers in a loop; a step that needs the next block calls a
+// function of the walk that is not inlined, which takes the state and
+// gives it back by value, so that no address of the iterator escapes and
+// no cut written into the text is taken as a change of the state.
 
-  // The next piece, its delimiter cut again: `cut` is where, or null for
-  // the last piece of the text. `at` is the position in the window, which
-  // the caller keeps.
-  bool next(int &at, char delim, char *&piece, char *&cut) noexcept {
-    if (at == ready_) {
-      if (!fill(delim)) return false;
-      at = 0;
-    }
-    piece = found_[at++];
-    cut = nullptr;
-    if (at < stored_) {
-      cut = found_[at] - 1;
-      *cut = '\0';
-    }
-    return true;
-  }
-
- private:
-  TEXTSCAN_HPP_FILL bool fill(char delim) noexcept {
-    if (rest_ == nullptr) return false;
-    stored_ = SplitAll(rest_, delim, found_, kLookAhead + 1);
-    if (stored_ > kLookAhead) {
-      ready_ = kLookAhead;
-      rest_ = found_[kLookAhead];
-    } else {
-      ready_ = stored_;
-      rest_ = nullptr;
-    }
-    for (int i = 2; i < stored_; ++i) found_[i][-1] = delim;
-    return true;  // a text that is not null has a piece
-  }
-
-  char *rest_;      // where the next call starts; null once the text is cut
-  int ready_ = 0;   // the pieces of the window to hand out
-  int stored_ = 0;  // the pieces the call stored
-  char *found_[kLookAhead + 1];
+// What a walk's step gives where it needs the next block: the state, and
+// the piece, if there is one.
+template <class State, class Value>
+struct step_result {
+  State state;
+  Value value;
+  bool got;
 };
 
-template <int (*SplitAll)(char *, char, char **, int) noexcept>
-class split_step {
+// A walk over split_at() or split_at_unquoted() cuts: the cuts still to
+// make in the block, bit i for the character at origin + i.
+struct split_state {
+  char *start = nullptr;     // where the next piece starts
+  char *origin = nullptr;    // null once the last piece is handed out
+  std::uint64_t stops = 0;   // the cuts ahead in the block
+  std::uint64_t nul = 0;     // the bit of the NUL, where the block holds it
+  std::uint64_t quoted = 0;  // all ones where the block ends inside a quoted section
+};
+
+template <int Kind>
+inline void scan_for_cuts(split_state &s, char *p, char delim) noexcept {
+  const textscan_detail_block m = textscan_detail_block_stops(p, delim, Kind, s.quoted);
+  s.origin = p;
+  s.stops = m.delims;
+  s.nul = m.nul;
+  s.quoted = m.quoted;
+}
+
+// The next piece from the block, where a cut lies ahead in it.
+inline bool next_piece(split_state &s, std::string_view &out) noexcept {
+  if (s.stops == 0) return false;
+  char *end = s.origin + lowest(s.stops);
+  s.stops &= s.stops - 1;
+  *end = '\0';
+  out = span(s.start, end);
+  s.start = end + 1;
+  return true;
+}
+
+// The next piece from the blocks behind, or the last piece, which ends at
+// the NUL; `last` is set where it is handed out.
+template <int Kind>
+TEXTSCAN_HPP_FILL step_result<split_state, std::string_view> next_piece_ahead(split_state s,
+                                                                              char delim,
+                                                                              bool &last) noexcept {
+  step_result<split_state, std::string_view> r{s, {}, false};
+  if (s.origin == nullptr) return r;
+  for (;;) {
+    if (r.state.nul != 0) {
+      r.value = span(r.state.start, r.state.origin + lowest(r.state.nul));
+      r.state = split_state{};
+      r.got = true;
+      last = true;
+      return r;
+    }
+    scan_for_cuts<Kind>(r.state, next_block(r.state.origin), delim);
+    if (next_piece(r.state, r.value)) {
+      r.got = true;
+      return r;
+    }
+  }
+}
+
+// The pieces of split_at() (textscan_detail_plain) or split_at_unquoted()
+// (textscan_detail_quoted). A piece starts outside the quoted sections, so
+// a walk that goes on behind one starts outside them too.
+template <int Kind>
+class split_walk {
  public:
   using value_type = std::string_view;
+  using state = split_state;
 
-  split_step(char *text, char delim) noexcept : window_(text), delim_(delim) {}
+  split_walk(char *text, char delim) noexcept : text_(text), delim_(delim) {}
 
   static const char *where(const value_type &piece) noexcept { return piece.data(); }
 
-  bool next(int &at, value_type &out) noexcept {
-    char *piece;
-    char *cut;
-    if (!window_.next(at, delim_, piece, cut)) return false;
-    out = cut != nullptr ? span(piece, cut) : rest_view(piece);
-    return true;
+  TEXTSCAN_HPP_FILL state first() const noexcept {
+    state s;
+    if (text_ != nullptr) {
+      s.start = text_;
+      scan_for_cuts<Kind>(s, text_, delim_);
+    }
+    return s;
   }
+  // The walk behind the piece handed out last.
+  TEXTSCAN_HPP_FILL state resume() const noexcept {
+    state s;
+    if (last_ || current_.data() == nullptr) return s;
+    s.start = text_ + (current_.data() - text_) + current_.size() + 1;
+    scan_for_cuts<Kind>(s, s.start, delim_);
+    return s;
+  }
+  static bool next(state &s, value_type &out) noexcept { return next_piece(s, out); }
+  step_result<state, value_type> ahead(const state &s) noexcept {
+    return next_piece_ahead<Kind>(s, delim_, last_);
+  }
+  void publish(const state &, const value_type &piece) noexcept { current_ = piece; }
+  const value_type &current() const noexcept { return current_; }
 
  private:
-  piece_window<SplitAll> window_;
+  char *text_;
   char delim_;
+  bool last_ = false;      // whether the piece handed out last ends at the NUL
+  value_type current_{};  // the piece handed out last
 };
 
-// The last character in front of `behind` that is not a space (0x20), where
-// one lies at `begin` or behind it. Spaces come in runs of any length, so a
-// loop over them mispredicts its exit at almost every run; where 8
-// characters in front of `behind` lie in the text, the highest of them that
-// is not a space comes from their bits instead.
-inline char *last_non_space(const char *begin, char *behind) noexcept {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__)
-  if (behind - begin >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, behind - 8, 8);
-    word ^= 0x2020202020202020u;  // a space to a zero byte
-    if (word != 0) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      return behind - 1 - (__builtin_clzll(word) >> 3);
-#else
-      return behind - 1 - (__builtin_ctzll(word) >> 3);
-#endif
-    }
+// A walk over next_token() calls: where tokens start and where they are
+// cut, bit i for the character at origin + i. The n-th cut ends the n-th
+// token, and a step takes the start and the cut of one token, so where the
+// block holds a cut still to make, it holds its token's start too.
+struct token_state {
+  char *origin = nullptr;      // null once the walk has no more tokens
+  std::uint64_t starts = 0;    // the tokens' starts ahead in the block
+  std::uint64_t cuts = 0;      // the cuts ahead in the block
+  std::uint64_t nul = 0;       // the bit of the NUL, where the block holds it
+  std::uint64_t skipping = 1;  // whether the next block's first character is reached passing over spaces
+};
+
+// The starts and cuts of the block at `p`, from the masks of its
+// delimiters and spaces. Each next_token() call passes over spaces; the
+// first other character starts a token, unless it is the NUL; the token
+// ends at the first delimiter or NUL, and a delimiter there is cut. With
+// any delimiter but ' ' a token starts at the first character that is not
+// a space at or behind each place where the walk starts to pass over
+// spaces (behind each delimiter, and where the walk starts), and every
+// delimiter is cut. With ' ' a token starts at each character that is not
+// a space behind a space, and is cut at the space behind its last
+// character. The masks are taken in the block's own places (bit i for its
+// byte i) while the carries run through them.
+inline void scan_for_tokens(token_state &s, char *p, char delim) noexcept {
+  const textscan_detail_block m = textscan_detail_block_stops(p, delim, textscan_detail_spaced, 0);
+  const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  const std::uint64_t nul = m.nul << skip;
+  const std::uint64_t spaces = m.spaces << skip;
+  // Every character from `p` to the NUL or the block's end that is not a
+  // space, the NUL among them.
+  const std::uint64_t others = ~spaces & (~std::uint64_t{0} << skip) & ((nul << 1) - 1);
+  const std::uint64_t entry = s.skipping << skip;
+  std::uint64_t starts, cuts;
+  if (delim == ' ') {
+    starts = others & ((spaces << 1) | entry);
+    cuts = spaces & ((others << 1) | (entry ^ (std::uint64_t{1} << skip)));
+    s.skipping = spaces >> 63;
+  } else {
+    // A place where the walk starts to pass over spaces that is a space
+    // itself begins a run of them, which an addition carries through to
+    // the character behind it.
+    const std::uint64_t delims = m.delims << skip;
+    const std::uint64_t passing = (delims << 1) | entry;
+    const std::uint64_t behind = spaces + (passing & spaces);
+    starts = (passing | behind) & others;
+    cuts = delims;
+    s.skipping = (delims >> 63) | static_cast<std::uint64_t>(behind < spaces);
   }
-#endif
-  char *at = behind - 1;
-  while (*at == ' ') --at;
-  return at;
+  s.origin = p;
+  s.starts = (starts & ~nul) >> skip;
+  s.cuts = cuts >> skip;
+  s.nul = m.nul;
 }
 
-// next_tokens(), a window of tokens per call. A token that next_token() cut
-// ends at the NUL it wrote over the delimiter, in front of the spaces that
-// the walk skipped behind it to the next token or to the end of the text;
-// a token that it did not cut runs up to the terminating NUL, which the
-// cursor rests on, and neither is empty nor begins with a space. So the
-// last character that is not a space in front of where the walk stands
-// behind a token is the NUL of its cut, or a character of a token that was
-// not cut.
-class token_step {
+class token_walk {
  public:
   using value_type = std::string_view;
+  using state = token_state;
 
-  token_step(char *text, char delim) noexcept : text_(text), cursor_(text), delim_(delim) {}
-  token_step(const token_step &other) noexcept { *this = other; }
-  token_step &operator=(const token_step &other) noexcept {
-    text_ = other.text_;
-    cursor_ = other.cursor_;
-    delim_ = other.delim_;
-    more_ = other.more_;
-    ready_ = other.ready_;
-    for (int i = 0; i < ready_; ++i) {
-      start_[i] = other.start_[i];
-      end_[i] = other.end_[i];
-    }
-    return *this;
-  }
+  token_walk(char *text, char delim) noexcept : text_(text), delim_(delim) {}
 
   static const char *where(const value_type &token) noexcept { return token.data(); }
 
-  bool next(int &at, value_type &out) noexcept {
-    if (at == ready_) {
-      if (!fill()) return false;
-      at = 0;
-    }
-    char *end = end_[at];
-    if (*end != '\0') *end = '\0';  // a cut put back
-    out = span(start_[at++], end);
+  TEXTSCAN_HPP_FILL state first() const noexcept {
+    state s;
+    if (text_ != nullptr) scan_for_tokens(s, text_, delim_);
+    return s;
+  }
+  // The walk behind the token handed out last: behind its cut, passing
+  // over spaces.
+  TEXTSCAN_HPP_FILL state resume() const noexcept {
+    state s;
+    if (last_ || current_.data() == nullptr) return s;
+    scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_);
+    return s;
+  }
+  static bool next(state &s, value_type &out) noexcept {
+    if (s.cuts == 0) return false;
+    char *token = s.origin + lowest(s.starts);
+    s.starts &= s.starts - 1;
+    char *end = s.origin + lowest(s.cuts);
+    s.cuts &= s.cuts - 1;
+    *end = '\0';
+    out = span(token, end);
     return true;
   }
+  TEXTSCAN_HPP_FILL step_result<state, value_type> ahead(state s) noexcept {
+    step_result<state, value_type> r{s, {}, false};
+    if (s.origin == nullptr) return r;
+    while (r.state.starts == 0) {
+      if (r.state.nul != 0) {  // only spaces are left
+        r.state = state{};
+        return r;
+      }
+      scan_for_tokens(r.state, next_block(r.state.origin), delim_);
+    }
+    char *token = r.state.origin + lowest(r.state.starts);
+    r.state.starts &= r.state.starts - 1;
+    r.got = true;
+    while (r.state.cuts == 0) {
+      if (r.state.nul != 0) {  // the last token, which ends at the NUL
+        r.value = span(token, r.state.origin + lowest(r.state.nul));
+        r.state = state{};
+        last_ = true;
+        return r;
+      }
+      scan_for_tokens(r.state, next_block(r.state.origin), delim_);
+    }
+    char *end = r.state.origin + lowest(r.state.cuts);
+    r.state.cuts &= r.state.cuts - 1;
+    *end = '\0';
+    r.value = span(token, end);
+    return r;
+  }
+  void publish(const state &, const value_type &token) noexcept { current_ = token; }
+  const value_type &current() const noexcept { return current_; }
 
  private:
-  TEXTSCAN_HPP_FILL bool fill() noexcept {
-    if (!more_) return false;
-    const int found = next_tokens(&cursor_, delim_, start_, kLookAhead);
-    more_ = found == kLookAhead;
-    if (found == 0) return false;
-    ready_ = found;
-    // Behind each token but the last, the next token: the cut lies in front
-    // of it. The ends are all found before the first delimiter is put back,
-    // so that no look waits for a write it overlaps.
-    for (int i = 0; i + 1 < found; ++i) end_[i] = last_non_space(text_, start_[i + 1]);
-    char *last = last_non_space(text_, cursor_);
-    const bool last_cut = *last == '\0';
-    end_[found - 1] = last_cut ? last : cursor_;  // not cut: the terminating NUL
-    // The first cut stays.
-    for (int i = 1; i + 1 < found; ++i) *end_[i] = delim_;
-    if (last_cut && found != 1) *last = delim_;
-    return true;
-  }
-
-  const char *text_;
-  char *cursor_;
+  char *text_;
   char delim_;
-  bool more_ = true;  // whether the last call stored as many tokens as it could
-  int ready_ = 0;
-  char *start_[kLookAhead];
-  char *end_[kLookAhead];
+  bool last_ = false;      // whether the token handed out last ends at the NUL
+  value_type current_{};  // the token handed out last
 };
 
-// The pieces between the '&' as split_step cuts them, each at its first '='
+// The pieces between the '&' as split_walk cuts them, each at its first '='
 // and decoded by `Decode`, which returns the decoded text's end. An empty
 // piece gives no pair.
 template <char *(*Decode)(char *) noexcept>
-class form_pair_step {
+class form_pair_walk {
  public:
   using value_type = form_pair;
+  using state = split_state;
 
-  explicit form_pair_step(char *text) noexcept : window_(text) {}
+  explicit form_pair_walk(char *text) noexcept : text_(text) {}
 
   static const char *where(const value_type &pair) noexcept { return pair.name.data(); }
 
-  bool next(int &at, value_type &out) noexcept {
-    char *name;
-    char *end;
-    while (window_.next(at, '&', name, end)) {
-      if (*name == '\0') continue;  // nothing between two '&'
-      char *value = split_at(name, '=');
-      if (value == nullptr) {
-        // The empty value lies at the end of the piece as it was.
-        if (end == nullptr) end = name + std::strlen(name);
-        out.name = span(name, Decode(name));
-        out.value = std::string_view(end, 0);
-      } else {
-        out.name = span(name, Decode(name));
-        out.value = span(value, Decode(value));
-      }
-      return true;
+  TEXTSCAN_HPP_FILL state first() const noexcept {
+    state s;
+    if (text_ != nullptr) {
+      s.start = text_;
+      scan_for_cuts<textscan_detail_plain>(s, text_, '&');
     }
-    return false;
+    return s;
   }
+  TEXTSCAN_HPP_FILL state resume() const noexcept {
+    state s;
+    if (last_ || current_.name.data() == nullptr) return s;
+    s.start = next_;
+    scan_for_cuts<textscan_detail_plain>(s, s.start, '&');
+    return s;
+  }
+  bool next(state &s, value_type &out) noexcept {
+    std::string_view piece;
+    for (;;) {
+      if (!next_piece(s, piece)) {
+        const auto r = next_piece_ahead<textscan_detail_plain>(s, '&', last_);
+        s = r.state;
+        if (!r.got) return false;
+        piece = r.value;
+      }
+      if (!piece.empty()) break;  // nothing between two '&'
+    }
+    char *name = text_ + (piece.data() - text_);
+    char *end = name + piece.size();
+    char *value = split_at(name, '=');
+    out.name = span(name, Decode(name));
+    // The empty value of a piece without '=' lies at the end of the piece.
+    out.value = value == nullptr ? std::string_view(end, 0) : span(value, Decode(value));
+    return true;
+  }
+  step_result<state, value_type> ahead(const state &s) noexcept { return {s, {}, false}; }
+  void publish(const state &s, const value_type &pair) noexcept {
+    current_ = pair;
+    next_ = s.start;
+  }
+  const value_type &current() const noexcept { return current_; }
 
  private:
-  piece_window<split_all> window_;
+  char *text_;
+  bool last_ = false;      // whether the last piece between the '&' is handed out
+  char *next_ = nullptr;   // where the piece behind the pair handed out last starts
+  value_type current_{};  // the pair handed out last
 };
 
-// A single-pass range over the pieces that `Step` cuts, one per next().
-// The range holds where the walk stands: the piece handed out and the
-// position in the Step's window. An iterator holds a copy of both, so that
-// a loop keeps them in registers, and writes them back with each step; it
-// takes them from the range again where another iterator of the range
-// stepped on in the meantime, so that every iterator goes on from where the
-// walk stands, as one that kept nothing would.
-template <class Step>
+// A single-pass range over the pieces that a walk cuts. The range holds
+// the walk: the piece handed out last, which each step of an iterator
+// writes back. An iterator holds the walk's state and the piece by value,
+// so that a loop keeps them in registers; where another iterator of the
+// range has stepped on in the meantime (the range's piece is not its
+// own), it takes the walk up from the range's piece, so that every
+// iterator goes on from where the walk stands, as one that kept nothing
+// would.
+template <class Walk>
 class cut_range {
  public:
-  using value_type = typename Step::value_type;
+  using value_type = typename Walk::value_type;
 
   class iterator {
    public:
     using iterator_category = std::input_iterator_tag;
-    using value_type = typename Step::value_type;
+    using value_type = typename Walk::value_type;
     using difference_type = std::ptrdiff_t;
     using pointer = const value_type *;
     using reference = const value_type &;
@@ -363,28 +484,29 @@ class cut_range {
 
    private:
     friend class cut_range;
-    explicit iterator(cut_range *range) noexcept
-        : range_(range), current_(range->current_), at_(range->at_), done_(range->done_) {}
-    bool at_end() const noexcept { return range_ == nullptr || done_; }
+    iterator(cut_range *range, const typename Walk::state &state, const value_type &current) noexcept
+        : range_(range), state_(state), current_(current) {}
+    bool at_end() const noexcept { return range_ == nullptr || Walk::where(current_) == nullptr; }
     void step() noexcept {
-      cut_range &range = *range_;
-      if (Step::where(range.current_) != Step::where(current_)) {
-        at_ = range.at_;  // another iterator stepped on
+      Walk &walk = range_->walk_;
+      if (Walk::where(walk.current()) != Walk::where(current_)) {
+        state_ = walk.resume();  // another iterator stepped on
       }
-      done_ = !range.step_.next(at_, current_);
-      range.current_ = current_;
-      range.at_ = at_;
-      range.done_ = done_;
+      if (!walk.next(state_, current_)) {
+        const auto r = walk.ahead(state_);
+        state_ = r.state;
+        current_ = r.got ? r.value : value_type{};
+      }
+      walk.publish(state_, current_);
     }
 
     cut_range *range_ = nullptr;
+    typename Walk::state state_{};
     value_type current_{};
-    int at_ = 0;
-    bool done_ = true;
   };
 
-  cut_range(char *text, char delim) noexcept : step_(text, delim) {}
-  explicit cut_range(char *text) noexcept : step_(text) {}
+  cut_range(char *text, char delim) noexcept : walk_(text, delim) {}
+  explicit cut_range(char *text) noexcept : walk_(text) {}
 
   // Cuts the first piece on the first call; later calls go on from where the
   // walk stands. Only a range that outlives the call has a begin(): the
@@ -392,28 +514,27 @@ class cut_range {
   iterator begin() & noexcept {
     if (!started_) {
       started_ = true;
-      done_ = !step_.next(at_, current_);
+      iterator it(this, walk_.first(), value_type{});
+      it.step();
+      return it;
     }
-    return iterator(this);
+    return iterator(this, walk_.resume(), walk_.current());
   }
   iterator begin() && = delete;  // the range is a temporary: keep it in a variable
   iterator end() noexcept { return iterator(); }
 
  private:
-  Step step_;
-  value_type current_{};
-  int at_ = 0;  // the position in the Step's window
+  Walk walk_;
   bool started_ = false;
-  bool done_ = false;
 };
 
 }  // namespace detail
 
-using token_range = detail::cut_range<detail::token_step>;
-using piece_range = detail::cut_range<detail::split_step<split_all>>;
-using field_range = detail::cut_range<detail::split_step<split_all_unquoted>>;
-using form_pair_range = detail::cut_range<detail::form_pair_step<form_decode_end>>;
-using form_pair_strict_range = detail::cut_range<detail::form_pair_step<form_decode_strict>>;
+using token_range = detail::cut_range<detail::token_walk>;
+using piece_range = detail::cut_range<detail::split_walk<textscan_detail_plain>>;
+using field_range = detail::cut_range<detail::split_walk<textscan_detail_quoted>>;
+using form_pair_range = detail::cut_range<detail::form_pair_walk<form_decode_end>>;
+using form_pair_strict_range = detail::cut_range<detail::form_pair_walk<form_decode_strict>>;
 
 // tokens()
 //
