@@ -85,13 +85,18 @@ TEXTSCAN_API textscan_detail_block textscan_detail_block_stops(const char *p, ch
                                                                std::uint64_t quoted) TEXTSCAN_NOEXCEPT;
 }
 
-// The walks take the next block in a call of its own, so that what a loop
-// inlines is the step from one piece to the next.
+// What the walks do at a step, the step to the next block included, is
+// inlined into the loop, so that the walk's state stays in its registers:
+// the one call a step makes is the library's block scan.
+// The window of form pairs is filled in a call of its own.
 #if defined(__GNUC__)
+#define TEXTSCAN_HPP_INLINE inline __attribute__((always_inline))
 #define TEXTSCAN_HPP_FILL __attribute__((noinline))
 #elif defined(_MSC_VER)
+#define TEXTSCAN_HPP_INLINE __forceinline
 #define TEXTSCAN_HPP_FILL __declspec(noinline)
 #else
+#define TEXTSCAN_HPP_INLINE inline
 #define TEXTSCAN_HPP_FILL
 #endif
 
@@ -114,11 +119,11 @@ inline std::string_view span(const char *begin, const char *end) noexcept {
 }
 
 // The place of the lowest set bit of a mask that is not 0.
-inline unsigned lowest(std::uint64_t m) noexcept {
+inline std::size_t lowest(std::uint64_t m) noexcept {
 #if defined(__GNUC__)
-  return static_cast<unsigned>(__builtin_ctzll(m));
+  return static_cast<std::size_t>(__builtin_ctzll(m));
 #else
-  unsigned n = 0;
+  std::size_t n = 0;
   for (; (m & 1) == 0; m >>= 1) ++n;
   return n;
 #endif
@@ -136,19 +141,9 @@ inline char *next_block(char *p) noexcept {
 // from them and cuts there. So whenever a piece is handed out the text is
 // cut up to it, as the loop of single calls leaves it, and is as it was
 // behind it. A walk's state is a few words that an iterator keeps by
-// value, in registers in a loop; a step that needs the next block calls a
-// function of the walk that is not inlined, which takes the state and
-// gives it back by value, so that no address of the iterator escapes and
-// no cut written into the text is taken as a change of the state.
-
-// What a walk's step gives where it needs the next block: the state, and
-// the piece, if there is one.
-template <class State, class Value>
-struct step_result {
-  State state;
-  Value value;
-  bool got;
-};
+// value, which a loop keeps in registers: everything a step does is
+// inlined, and the one address it hands a call is that of the masks the
+// block scan returns.
 
 // A walk over split_at() or split_at_unquoted() cuts: the cuts still to
 // make in the block, bit i for the character at origin + i.
@@ -161,7 +156,7 @@ struct split_state {
 };
 
 template <int Kind>
-inline void scan_for_cuts(split_state &s, char *p, char delim) noexcept {
+TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim) noexcept {
   const textscan_detail_block m = textscan_detail_block_stops(p, delim, Kind, s.quoted);
   s.origin = p;
   s.stops = m.delims;
@@ -170,7 +165,7 @@ inline void scan_for_cuts(split_state &s, char *p, char delim) noexcept {
 }
 
 // The next piece from the block, where a cut lies ahead in it.
-inline bool next_piece(split_state &s, std::string_view &out) noexcept {
+TEXTSCAN_HPP_INLINE bool next_piece(split_state &s, std::string_view &out) noexcept {
   if (s.stops == 0) return false;
   char *end = s.origin + lowest(s.stops);
   s.stops &= s.stops - 1;
@@ -181,26 +176,21 @@ inline bool next_piece(split_state &s, std::string_view &out) noexcept {
 }
 
 // The next piece from the blocks behind, or the last piece, which ends at
-// the NUL; `last` is set where it is handed out.
+// the NUL; `last` is set where it is handed out. False where the last
+// piece has been handed out already.
 template <int Kind>
-TEXTSCAN_HPP_FILL step_result<split_state, std::string_view> next_piece_ahead(split_state s,
-                                                                              char delim,
-                                                                              bool &last) noexcept {
-  step_result<split_state, std::string_view> r{s, {}, false};
-  if (s.origin == nullptr) return r;
+TEXTSCAN_HPP_INLINE bool next_piece_ahead(split_state &s, std::string_view &out, char delim,
+                                          bool &last) noexcept {
+  if (s.origin == nullptr) return false;
   for (;;) {
-    if (r.state.nul != 0) {
-      r.value = span(r.state.start, r.state.origin + lowest(r.state.nul));
-      r.state = split_state{};
-      r.got = true;
+    if (s.nul != 0) {
+      out = span(s.start, s.origin + lowest(s.nul));
+      s = split_state{};
       last = true;
-      return r;
+      return true;
     }
-    scan_for_cuts<Kind>(r.state, next_block(r.state.origin), delim);
-    if (next_piece(r.state, r.value)) {
-      r.got = true;
-      return r;
-    }
+    scan_for_cuts<Kind>(s, next_block(s.origin), delim);
+    if (next_piece(s, out)) return true;
   }
 }
 
@@ -217,27 +207,28 @@ class split_walk {
 
   static const char *where(const value_type &piece) noexcept { return piece.data(); }
 
-  TEXTSCAN_HPP_FILL state first() const noexcept {
-    state s;
-    if (text_ != nullptr) {
-      s.start = text_;
-      scan_for_cuts<Kind>(s, text_, delim_);
-    }
-    return s;
+  TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
+    s = state{};
+    if (text_ == nullptr) return;
+    s.start = text_;
+    scan_for_cuts<Kind>(s, text_, delim_);
   }
   // The walk behind the piece handed out last.
-  TEXTSCAN_HPP_FILL state resume() const noexcept {
-    state s;
-    if (last_ || current_.data() == nullptr) return s;
+  TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
+    s = state{};
+    if (last_ || current_.data() == nullptr) return;
     s.start = text_ + (current_.data() - text_) + current_.size() + 1;
     scan_for_cuts<Kind>(s, s.start, delim_);
-    return s;
   }
-  static bool next(state &s, value_type &out) noexcept { return next_piece(s, out); }
-  step_result<state, value_type> ahead(const state &s) noexcept {
-    return next_piece_ahead<Kind>(s, delim_, last_);
+  TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
+    return next_piece(s, out);
   }
-  void publish(const state &, const value_type &piece) noexcept { current_ = piece; }
+  TEXTSCAN_HPP_INLINE bool ahead(state &s, value_type &out) noexcept {
+    return next_piece_ahead<Kind>(s, out, delim_, last_);
+  }
+  TEXTSCAN_HPP_INLINE void publish(const state &, const value_type &piece) noexcept {
+    current_ = piece;
+  }
   const value_type &current() const noexcept { return current_; }
 
  private:
@@ -270,7 +261,7 @@ struct token_state {
 // a space behind a space, and is cut at the space behind its last
 // character. The masks are taken in the block's own places (bit i for its
 // byte i) while the carries run through them.
-inline void scan_for_tokens(token_state &s, char *p, char delim) noexcept {
+TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim) noexcept {
   const textscan_detail_block m = textscan_detail_block_stops(p, delim, textscan_detail_spaced, 0);
   const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
   const std::uint64_t nul = m.nul << skip;
@@ -310,20 +301,18 @@ class token_walk {
 
   static const char *where(const value_type &token) noexcept { return token.data(); }
 
-  TEXTSCAN_HPP_FILL state first() const noexcept {
-    state s;
+  TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
+    s = state{};
     if (text_ != nullptr) scan_for_tokens(s, text_, delim_);
-    return s;
   }
   // The walk behind the token handed out last: behind its cut, passing
   // over spaces.
-  TEXTSCAN_HPP_FILL state resume() const noexcept {
-    state s;
-    if (last_ || current_.data() == nullptr) return s;
+  TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
+    s = state{};
+    if (last_ || current_.data() == nullptr) return;
     scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_);
-    return s;
   }
-  static bool next(state &s, value_type &out) noexcept {
+  TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
     if (s.cuts == 0) return false;
     char *token = s.origin + lowest(s.starts);
     s.starts &= s.starts - 1;
@@ -333,35 +322,35 @@ class token_walk {
     out = span(token, end);
     return true;
   }
-  TEXTSCAN_HPP_FILL step_result<state, value_type> ahead(state s) noexcept {
-    step_result<state, value_type> r{s, {}, false};
-    if (s.origin == nullptr) return r;
-    while (r.state.starts == 0) {
-      if (r.state.nul != 0) {  // only spaces are left
-        r.state = state{};
-        return r;
+  TEXTSCAN_HPP_INLINE bool ahead(state &s, value_type &out) noexcept {
+    if (s.origin == nullptr) return false;
+    while (s.starts == 0) {
+      if (s.nul != 0) {  // only spaces are left
+        s = state{};
+        return false;
       }
-      scan_for_tokens(r.state, next_block(r.state.origin), delim_);
+      scan_for_tokens(s, next_block(s.origin), delim_);
     }
-    char *token = r.state.origin + lowest(r.state.starts);
-    r.state.starts &= r.state.starts - 1;
-    r.got = true;
-    while (r.state.cuts == 0) {
-      if (r.state.nul != 0) {  // the last token, which ends at the NUL
-        r.value = span(token, r.state.origin + lowest(r.state.nul));
-        r.state = state{};
+    char *token = s.origin + lowest(s.starts);
+    s.starts &= s.starts - 1;
+    while (s.cuts == 0) {
+      if (s.nul != 0) {  // the last token, which ends at the NUL
+        out = span(token, s.origin + lowest(s.nul));
+        s = state{};
         last_ = true;
-        return r;
+        return true;
       }
-      scan_for_tokens(r.state, next_block(r.state.origin), delim_);
+      scan_for_tokens(s, next_block(s.origin), delim_);
     }
-    char *end = r.state.origin + lowest(r.state.cuts);
-    r.state.cuts &= r.state.cuts - 1;
+    char *end = s.origin + lowest(s.cuts);
+    s.cuts &= s.cuts - 1;
     *end = '\0';
-    r.value = span(token, end);
-    return r;
+    out = span(token, end);
+    return true;
   }
-  void publish(const state &, const value_type &token) noexcept { current_ = token; }
+  TEXTSCAN_HPP_INLINE void publish(const state &, const value_type &token) noexcept {
+    current_ = token;
+  }
   const value_type &current() const noexcept { return current_; }
 
  private:
@@ -371,64 +360,113 @@ class token_walk {
   value_type current_{};  // the token handed out last
 };
 
-// The pieces between the '&' as split_walk cuts them, each at its first '='
-// and decoded by `Decode`, which returns the decoded text's end. An empty
-// piece gives no pair.
+// How many pieces a range cuts ahead with one call of a bulk routine: enough
+// for a CSV line or a query string in one call, few enough that a walk
+// stopped after its first piece has not cut far for nothing.
+constexpr int kLookAhead = 16;
+
+// The pieces that split_all() cuts, a window of them per call, cut again
+// each as it is handed out, the cuts ahead put back at once: the '&' cuts
+// of the form pairs, which a block scan per piece would not make faster
+// (each pair takes a search for its '=' and two decodings). The window's last piece, where the call stored as many as it
+// could, is the start of the next call; otherwise it is the last piece of
+// the text, which runs to the terminating NUL.
+template <int (*SplitAll)(char *, char, char **, int) noexcept>
+class piece_window {
+ public:
+  explicit piece_window(char *text) noexcept : rest_(text) {}
+  // A copy copies the pieces the call stored, not the slots it left alone.
+  piece_window(const piece_window &other) noexcept { *this = other; }
+  piece_window &operator=(const piece_window &other) noexcept {
+    rest_ = other.rest_;
+    ready_ = other.ready_;
+    stored_ = other.stored_;
+    for (int i = 0; i < stored_; ++i) found_[i] = other.found_[i];
+    return *this;
+  }
+
+  // The next piece, its delimiter cut again: `cut` is where, or null for
+  // the last piece of the text. `at` is the position in the window, which
+  // the caller keeps.
+  bool next(int &at, char delim, char *&piece, char *&cut) noexcept {
+    if (at == ready_) {
+      if (!fill(delim)) return false;
+      at = 0;
+    }
+    piece = found_[at++];
+    cut = nullptr;
+    if (at < stored_) {
+      cut = found_[at] - 1;
+      *cut = '\0';
+    }
+    return true;
+  }
+
+ private:
+  TEXTSCAN_HPP_FILL bool fill(char delim) noexcept {
+    if (rest_ == nullptr) return false;
+    stored_ = SplitAll(rest_, delim, found_, kLookAhead + 1);
+    if (stored_ > kLookAhead) {
+      ready_ = kLookAhead;
+      rest_ = found_[kLookAhead];
+    } else {
+      ready_ = stored_;
+      rest_ = nullptr;
+    }
+    for (int i = 2; i < stored_; ++i) found_[i][-1] = delim;
+    return true;  // a text that is not null has a piece
+  }
+
+  char *rest_;      // where the next call starts; null once the text is cut
+  int ready_ = 0;   // the pieces of the window to hand out
+  int stored_ = 0;  // the pieces the call stored
+  char *found_[kLookAhead + 1];
+};
+
+// The pieces between the '&' as piece_window cuts them, each at its first
+// '=' and decoded by `Decode`, which returns the decoded text's end. An
+// empty piece gives no pair. The state is the position in the window.
 template <char *(*Decode)(char *) noexcept>
 class form_pair_walk {
  public:
   using value_type = form_pair;
-  using state = split_state;
+  using state = int;
 
-  explicit form_pair_walk(char *text) noexcept : text_(text) {}
+  explicit form_pair_walk(char *text) noexcept : window_(text) {}
 
   static const char *where(const value_type &pair) noexcept { return pair.name.data(); }
 
-  TEXTSCAN_HPP_FILL state first() const noexcept {
-    state s;
-    if (text_ != nullptr) {
-      s.start = text_;
-      scan_for_cuts<textscan_detail_plain>(s, text_, '&');
-    }
-    return s;
-  }
-  TEXTSCAN_HPP_FILL state resume() const noexcept {
-    state s;
-    if (last_ || current_.name.data() == nullptr) return s;
-    s.start = next_;
-    scan_for_cuts<textscan_detail_plain>(s, s.start, '&');
-    return s;
-  }
-  bool next(state &s, value_type &out) noexcept {
-    std::string_view piece;
-    for (;;) {
-      if (!next_piece(s, piece)) {
-        const auto r = next_piece_ahead<textscan_detail_plain>(s, '&', last_);
-        s = r.state;
-        if (!r.got) return false;
-        piece = r.value;
+  void first(state &at) const noexcept { at = 0; }
+  void resume(state &at) const noexcept { at = at_; }
+  bool next(state &at, value_type &out) noexcept {
+    char *name;
+    char *end;
+    while (window_.next(at, '&', name, end)) {
+      if (*name == '\0') continue;  // nothing between two '&'
+      char *value = split_at(name, '=');
+      if (value == nullptr) {
+        // The empty value lies at the end of the piece as it was.
+        if (end == nullptr) end = name + std::strlen(name);
+        out.name = span(name, Decode(name));
+        out.value = std::string_view(end, 0);
+      } else {
+        out.name = span(name, Decode(name));
+        out.value = span(value, Decode(value));
       }
-      if (!piece.empty()) break;  // nothing between two '&'
+      return true;
     }
-    char *name = text_ + (piece.data() - text_);
-    char *end = name + piece.size();
-    char *value = split_at(name, '=');
-    out.name = span(name, Decode(name));
-    // The empty value of a piece without '=' lies at the end of the piece.
-    out.value = value == nullptr ? std::string_view(end, 0) : span(value, Decode(value));
-    return true;
+    return false;
   }
-  step_result<state, value_type> ahead(const state &s) noexcept { return {s, {}, false}; }
-  void publish(const state &s, const value_type &pair) noexcept {
+  bool ahead(state &, value_type &) noexcept { return false; }
+  void publish(const state &at, const value_type &pair) noexcept {
     current_ = pair;
-    next_ = s.start;
+    at_ = at;
   }
   const value_type &current() const noexcept { return current_; }
 
  private:
-  char *text_;
-  bool last_ = false;      // whether the last piece between the '&' is handed out
-  char *next_ = nullptr;   // where the piece behind the pair handed out last starts
+  piece_window<split_all> window_;
+  int at_ = 0;            // the position in the window where the walk stands
   value_type current_{};  // the pair handed out last
 };
 
@@ -467,11 +505,11 @@ class cut_range {
 
     reference operator*() const noexcept { return current_; }
     pointer operator->() const noexcept { return &current_; }
-    iterator &operator++() noexcept {
+    TEXTSCAN_HPP_INLINE iterator &operator++() noexcept {
       step();
       return *this;
     }
-    postfix operator++(int) noexcept {
+    TEXTSCAN_HPP_INLINE postfix operator++(int) noexcept {
       postfix before(current_);
       step();
       return before;
@@ -484,19 +522,14 @@ class cut_range {
 
    private:
     friend class cut_range;
-    iterator(cut_range *range, const typename Walk::state &state, const value_type &current) noexcept
-        : range_(range), state_(state), current_(current) {}
+    explicit iterator(cut_range *range) noexcept : range_(range) {}
     bool at_end() const noexcept { return range_ == nullptr || Walk::where(current_) == nullptr; }
-    void step() noexcept {
+    TEXTSCAN_HPP_INLINE void step() noexcept {
       Walk &walk = range_->walk_;
       if (Walk::where(walk.current()) != Walk::where(current_)) {
-        state_ = walk.resume();  // another iterator stepped on
+        walk.resume(state_);  // another iterator stepped on
       }
-      if (!walk.next(state_, current_)) {
-        const auto r = walk.ahead(state_);
-        state_ = r.state;
-        current_ = r.got ? r.value : value_type{};
-      }
+      if (!walk.next(state_, current_) && !walk.ahead(state_, current_)) current_ = value_type{};
       walk.publish(state_, current_);
     }
 
@@ -511,14 +544,18 @@ class cut_range {
   // Cuts the first piece on the first call; later calls go on from where the
   // walk stands. Only a range that outlives the call has a begin(): the
   // iterator points into it.
-  iterator begin() & noexcept {
+  TEXTSCAN_HPP_INLINE iterator begin() & noexcept {
     if (!started_) {
       started_ = true;
-      iterator it(this, walk_.first(), value_type{});
+      iterator it(this);
+      walk_.first(it.state_);
       it.step();
       return it;
     }
-    return iterator(this, walk_.resume(), walk_.current());
+    iterator it(this);
+    walk_.resume(it.state_);
+    it.current_ = walk_.current();
+    return it;
   }
   iterator begin() && = delete;  // the range is a temporary: keep it in a variable
   iterator end() noexcept { return iterator(); }
@@ -644,6 +681,7 @@ form_pair_strict_range form_pairs_strict(const Char *text) = delete;
 
 }  // namespace textscan
 
+#undef TEXTSCAN_HPP_INLINE
 #undef TEXTSCAN_HPP_FILL
 
 #endif  // C++17
