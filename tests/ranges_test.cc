@@ -595,7 +595,7 @@ TEST(Ranges, WalkInLockstepAtTheEdgesOfTheLookAhead) {
 // every start in a block.
 TEST(Ranges, WalkInLockstepAcrossTheEdgesOfBlocks) {
   std::vector<std::string> texts;
-  for (std::size_t n : {62, 63, 64, 65, 127, 128, 129}) texts.push_back(std::string(n, 'x'));
+  for (std::size_t n : {62u, 63u, 64u, 65u, 127u, 128u, 129u}) texts.push_back(std::string(n, 'x'));
   texts.push_back(std::string(70, 'a') + "," + std::string(130, 'b') + ",c");
   texts.push_back(std::string(63, 'a') + ",b," + std::string(62, 'c') + ",");
   texts.push_back("a,\"" + std::string(80, ',') + "\",b," + std::string(60, 'c') + ",d");
