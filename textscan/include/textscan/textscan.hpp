@@ -24,11 +24,12 @@
 // into its range, so the range must outlive it and not move while it is
 // used. A null `text` gives an empty range.
 //
-// The ranges cut with the bulk routines (split_all(), split_all_unquoted(),
-// next_tokens()), a few pieces ahead per call, and put back at once what
-// they cut ahead: whenever a piece is handed out, the text is cut up to it,
-// as the loop of single calls leaves it, and is as it was behind it, also
-// where the walk stops there. What a range has looked at ahead it does not
+// tokens(), pieces() and fields() look at the text a 64-byte block at a
+// time, without writing, and cut each piece as they hand it out; the pairs
+// cut a few pieces ahead with split_all() and put back at once what they
+// cut ahead. Either way, whenever a piece is handed out, the text is cut up
+// to it, as the loop of single calls leaves it, and is as it was behind
+// it, also where the walk stops there. What a range has looked at ahead it does not
 // look at again, so the text behind the piece handed out must not change
 // while the walk goes on, other than through the range (the pieces handed
 // out may be changed at will, their NULs included; a copy of a range is
@@ -121,7 +122,7 @@ inline std::string_view span(const char *begin, const char *end) noexcept {
 // The place of the lowest set bit of a mask that is not 0.
 inline std::size_t lowest(std::uint64_t m) noexcept {
 #if defined(__GNUC__)
-  return static_cast<std::size_t>(__builtin_ctzll(m));
+  return static_cast<unsigned>(__builtin_ctzll(m));
 #else
   std::size_t n = 0;
   for (; (m & 1) == 0; m >>= 1) ++n;
@@ -161,7 +162,7 @@ TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim) noex
   s.origin = p;
   s.stops = m.delims;
   s.nul = m.nul;
-  s.quoted = m.quoted;
+  if (Kind == textscan_detail_quoted) s.quoted = m.quoted;
 }
 
 // The next piece from the block, where a cut lies ahead in it.
@@ -523,14 +524,20 @@ class cut_range {
    private:
     friend class cut_range;
     explicit iterator(cut_range *range) noexcept : range_(range) {}
-    bool at_end() const noexcept { return range_ == nullptr || Walk::where(current_) == nullptr; }
+    // An iterator that has walked past the last piece lets go of its range.
+    bool at_end() const noexcept { return range_ == nullptr; }
     TEXTSCAN_HPP_INLINE void step() noexcept {
       Walk &walk = range_->walk_;
       if (Walk::where(walk.current()) != Walk::where(current_)) {
         walk.resume(state_);  // another iterator stepped on
       }
-      if (!walk.next(state_, current_) && !walk.ahead(state_, current_)) current_ = value_type{};
-      walk.publish(state_, current_);
+      if (walk.next(state_, current_) || walk.ahead(state_, current_)) {
+        walk.publish(state_, current_);
+      } else {
+        current_ = value_type{};
+        walk.publish(state_, current_);
+        range_ = nullptr;
+      }
     }
 
     cut_range *range_ = nullptr;
@@ -552,6 +559,7 @@ class cut_range {
       it.step();
       return it;
     }
+    if (Walk::where(walk_.current()) == nullptr) return iterator();  // the walk is over
     iterator it(this);
     walk_.resume(it.state_);
     it.current_ = walk_.current();
