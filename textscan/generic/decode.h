@@ -244,7 +244,8 @@ template <class T>
 struct FormConstants {
   using reg = typename T::reg;
   // Where T selects by masks (SelectsByMasks), `space` is what a '+' gets
-  // added to become a space; fold_case and letter_digit are 0x20 and 7,
+  // added to become a space; `letters` is 0x40, what the letters are
+  // greater than, rather than 'A'; fold_case and letter_digit are 0x20 and 7,
   // what tells a letter's digit from the one it would have below 'A'; and
   // digit_base is 5, so that hex_digits() gives each digit 0x2B more,
   // which makes a pair's value come out 0x25, a '%', less (pair_values():
@@ -260,7 +261,7 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<T> form_constants() {
   return {T::splat('%'),
           T::splat('+'),
           T::splat(static_cast<char>(kMasks ? ' ' - '+' : ' ')),
-          T::splat(0x41),
+          T::splat(kMasks ? 0x40 : 0x41),
           T::splat(0x30),
           T::splat(kMasks ? 0x30 - 0x2B : 0x30),
           T::splat(static_cast<char>(kMasks ? 0x20 : 0xDF)),
@@ -343,12 +344,13 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg hex_digits(typename T::reg x,
                                                            const FormConstants<T> &c) {
-  const typename T::reg below_a = T::greater(c.letters, x);
   const typename T::reg from_0 = T::sub(x, c.digit_base);
   if constexpr (SelectsByMasks<T>::value) {
     // From 'A' on, (x & 0xDF) - 0x37 is from_0 less (x & 0x20) + 7.
-    return T::sub(from_0, T::and_not(T::add(T::and_(x, c.fold_case), c.letter_digit), below_a));
+    const typename T::reg from_a = T::greater(x, c.letters);
+    return T::sub(from_0, T::and_(T::add(T::and_(x, c.fold_case), c.letter_digit), from_a));
   }
+  const typename T::reg below_a = T::greater(c.letters, x);
   const typename T::reg from_a = T::sub(T::and_(x, c.fold_case), c.letter_digit);
   return T::select(below_a, from_0, from_a);
 }
@@ -713,6 +715,43 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
   return w;
 }
 
+// The steady state of the compacting loop for a 16-byte type, from `r`,
+// where the writing is two characters behind the reading and nothing is
+// pending: each window straight into the text (decode_into_text()), as
+// long as the 96 characters at `r` lie in its page and hold no NUL, so
+// that at least 34 characters follow the window's 62, which decode to at
+// least 11 bytes, over the fewer than 8 that the window's last store puts
+// behind its decoded ones. A window without '%' is copied whole. The
+// window's own characters are looked at for the NUL along with the 32
+// behind it, and no other test is taken. Returns where the loop must take
+// over again: in front of a window that holds a NUL or reaches near one,
+// the page's end, or overlapping escapes (FormRules).
+template <class Rules, class V, class C>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_straight(
+    const char *r, char *&w, unsigned &carried, const C &c) {
+  constexpr std::size_t kLooked = kBlock + 2 * V::kWidth;
+  static_assert((kLooked - kWindowAdvance - 2) / 3 >= 8, "what follows writes over the last store");
+  for (;;) {
+    if (!fits_page(r, kLooked)) return r;
+    const Window<V> window(r);
+    typename V::reg least = V::min(V::load(r + kBlock), V::load(r + kBlock + V::kWidth));
+    for (std::size_t i = 0; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
+    if (V::bits(V::eq(least, V::zero())) != 0) return r;
+    const std::uint64_t percents = window.equal(form_of(c).percent);
+    if ((percents | carried) == 0) {
+      copy_window(window, w, form_of(c));
+      r += kBlock;
+      w += kBlock;
+      continue;
+    }
+    if constexpr (Rules::kOverlaps) {
+      if (escapes_overlap(percents)) return r;
+    }
+    w = decode_into_text<Rules>(w, window, percents, carried, c);
+    r += kWindowAdvance;
+  }
+}
+
 // Appends a window's compacted bytes to `out`.
 template <class N>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_window(Output<N> &out,
@@ -833,6 +872,8 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
       if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
       if constexpr (std::is_same_v<V, N>) {
         out.w = decode_into_text<Rules>(out.w, window, percents, carried, c);
+        r = decode_straight<Rules, V>(r + kWindowAdvance, out.w, carried, c);
+        continue;
       } else {
         out.w = store_into_text(
             out.w, compacted_front(Rules::in_place(window, percents, carried, c), carried));
