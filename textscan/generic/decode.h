@@ -143,37 +143,38 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *t
 constexpr char kZeroByte = static_cast<char>(0x80);
 
 // For each 8-bit mask, the indices of its set bits in order, then zero
-// bytes: the shuffle that moves the kept bytes of 8 to the front. `low`
-// picks from the first 8 bytes of 16, `high` (each index 8 more) from the
-// second, so that a shuffle of 16 loads its indices in two halves, the
-// first 8's from `low` and the second 8's from `high`.
+// bytes: the shuffle that moves the kept bytes of 8 to the front, picking
+// from the first 8 bytes of 16 (kCompactLow) or from the second (each
+// index 8 more, kCompactHigh), so that a shuffle of 16 loads its indices
+// in two halves, the first 8's from one table and the second 8's from the
+// other. Two objects, not one: GCC then holds each table's address, and
+// an index into the second needs no addition.
 struct CompactTable {
-  std::uint64_t low[256], high[256];
+  std::uint64_t shuffle[256];
 };
 
-constexpr CompactTable make_compact_table() {
+constexpr CompactTable make_compact_table(std::uint64_t from) {
   CompactTable t{};
   for (unsigned kept = 0; kept < 256; ++kept) {
     std::uint64_t s = 0;
     unsigned n = 0;
     for (unsigned i = 0; i < 8; ++i) {
-      if ((kept >> i & 1u) != 0) s |= std::uint64_t{i} << (8 * n++);
+      if ((kept >> i & 1u) != 0) s |= (from + i) << (8 * n++);
     }
     for (; n < 8; ++n) s |= std::uint64_t{0x80} << (8 * n);
-    t.low[kept] = s;
-    t.high[kept] = s + 0x0808080808080808u;  // 0x80 + 8 still gives a zero byte
+    t.shuffle[kept] = s;
   }
   return t;
 }
 
-constexpr CompactTable kCompact = make_compact_table();
+constexpr CompactTable kCompactLow = make_compact_table(0), kCompactHigh = make_compact_table(8);
 
 // The shuffle that compacts the bytes of 16 at the set bits of `kept`
 // (16 bits) in each half of 8: the first 8's kept bytes at its front, the
 // second 8's at the front of its second 8.
 template <class N>
 TEXTSCAN_UNCHECKED_READS inline typename N::reg compact_halves_shuffle(unsigned kept) {
-  return N::load_halves(&kCompact.low[kept & 0xFFu], &kCompact.high[kept >> 8]);
+  return N::load_halves(&kCompactLow.shuffle[kept & 0xFFu], &kCompactHigh.shuffle[kept >> 8]);
 }
 
 // For n = 0 to 8: the shuffle that keeps the first n bytes and moves bytes
