@@ -666,9 +666,16 @@ TEXTSCAN_UNCHECKED_READS inline char *store_into_text(char *w, const Decoded<N> 
 // the escapes that start in the 62 are left out, and the digits `carried`
 // at the window's front; the digits of an escape there that lie behind the
 // 62 are carried over to the next window. Returns the new `w`.
-template <class Rules, class V, class C>
+//
+// With kLastPending, the kept bytes of the window's last 8 are not stored
+// but left in `last`, zero bytes behind them, and the stores end at w + 56
+// at most: so where the writing is less than two characters behind the
+// reading (the text's first window), the window's stores still reach no
+// character not yet read.
+template <class Rules, bool kLastPending = false, class V, class C>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
-    char *w, const Window<V> &window, std::uint64_t percents, unsigned &carried, const C &c) {
+    char *w, const Window<V> &window, std::uint64_t percents, unsigned &carried, const C &c,
+    Pending<typename V::Narrow> *last = nullptr) {
   using N = typename V::Narrow;
   constexpr std::size_t kLanes = Window<V>::kLanes;
   constexpr unsigned kWidth = static_cast<unsigned>(V::kWidth);
@@ -709,8 +716,14 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
           N::shuffle16(V::group16(bytes, g), compact_halves_shuffle<N>(group));
       N::store8(w, compacted);
       w += N::count16(group & 0xFFu);
-      N::store8_high(w, compacted);
-      w += N::count16(group >> 8);
+      if (kLastPending && i + 1 == kLanes && g + 1 == kWidth / 16) {
+        const typename N::reg to_front =
+            N::load_halves(&kCompactHigh.shuffle[group >> 8], &kCompactLow.shuffle[0]);
+        *last = {N::shuffle16(V::group16(bytes, g), to_front), N::count16(group >> 8)};
+      } else {
+        N::store8_high(w, compacted);
+        w += N::count16(group >> 8);
+      }
     }
   }
   return w;
@@ -727,17 +740,25 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
 // behind it, and no other test is taken. Returns where the loop must take
 // over again: in front of a window that holds a NUL or reaches near one,
 // the page's end, or overlapping escapes (FormRules).
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool no_nul_with_32_behind(
+    const char *r, const Window<V> &window) {
+  typename V::reg least = V::min(V::load(r + kBlock), V::load(r + kBlock + V::kWidth));
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
+  return V::bits(V::eq(least, V::zero())) == 0;
+}
+
+constexpr std::size_t kLooked = kBlock + 32;
+
 template <class Rules, class V, class C>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_straight(
     const char *r, char *&w, unsigned &carried, const C &c) {
-  constexpr std::size_t kLooked = kBlock + 2 * V::kWidth;
+  static_assert(V::kWidth == 16, "the 32 characters behind the window are two lanes");
   static_assert((kLooked - kWindowAdvance - 2) / 3 >= 8, "what follows writes over the last store");
   for (;;) {
     if (!fits_page(r, kLooked)) return r;
     const Window<V> window(r);
-    typename V::reg least = V::min(V::load(r + kBlock), V::load(r + kBlock + V::kWidth));
-    for (std::size_t i = 0; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
-    if (V::bits(V::eq(least, V::zero())) != 0) return r;
+    if (!no_nul_with_32_behind(r, window)) return r;
     const std::uint64_t percents = window.equal(form_of(c).percent);
     if ((percents | carried) == 0) {
       copy_window(window, w, form_of(c));
@@ -836,6 +857,20 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   // use them (narrowed(), which costs no instruction): held apart from
   // the loop's, they would take registers of their own.
   const auto c = in_registers(Rules::template constants<V>());
+  if constexpr (std::is_same_v<V, N>) {
+    // The text's first window, where the writing is at the reading: all
+    // but its last 8 bytes straight into the text, where decode_straight()
+    // would take it, and the kept ones of the last 8 pending.
+    if (fits_page(r, kLooked)) {
+      const Window<V> window(r);
+      const std::uint64_t percents = window.equal(form_of(c).percent);
+      if (no_nul_with_32_behind(r, window) && percents != 0 &&
+          !(Rules::kOverlaps && escapes_overlap(percents))) {
+        out.w = decode_into_text<Rules, true>(out.w, window, percents, carried, c, &out.pending);
+        r += kWindowAdvance;
+      }
+    }
+  }
   // The text in front of `clear` holds no NUL, and may be loaded: a window
   // that ends there needs no look for the NUL or the page's end. The test
   // for the stores into the text looks at the 64 characters behind the
@@ -870,18 +905,29 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     // test, it would wait on the stack.
     if (r - (out.w + out.pending.count) >= 2 && no_nul_in_window<V>(r + kBlock)) {
       clear = r + 2 * kBlock;
-      if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
       if constexpr (std::is_same_v<V, N>) {
+        // The pending bytes go first, as a whole vector: the window, which
+        // the store may reach into, is loaded, and its decoded bytes, at
+        // least 20, write over those the store puts behind them.
+        N::store(out.w, out.pending.bytes);
+        out.w += out.pending.count;
+        out.pending = {N::zero(), 0};
         out.w = decode_into_text<Rules>(out.w, window, percents, carried, c);
         r = decode_straight<Rules, V>(r + kWindowAdvance, out.w, carried, c);
         continue;
       } else {
+        if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
         out.w = store_into_text(
             out.w, compacted_front(Rules::in_place(window, percents, carried, c), carried));
       }
     } else {
-      append_window(
-          out, compacted_front(Rules::in_place(window, percents, carried, c), carried));
+      // A 16-byte type's lanes held (V::hold()): its other branch decodes
+      // them a lane at a time, with the same digits, which GCC would
+      // otherwise compute in front of the test and keep on the stack.
+      Window<V> held = window;
+      if constexpr (std::is_same_v<V, N>)
+        for (auto &lane : held.lane) lane = V::hold(lane);
+      append_window(out, compacted_front(Rules::in_place(held, percents, carried, c), carried));
     }
     r += kWindowAdvance;
   }
