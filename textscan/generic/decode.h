@@ -860,14 +860,16 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   if constexpr (std::is_same_v<V, N>) {
     // The text's first window, where the writing is at the reading: all
     // but its last 8 bytes straight into the text, where decode_straight()
-    // would take it, and the kept ones of the last 8 pending.
+    // would take it, and the kept ones of the last 8 pending. Where the
+    // window lies in its page, the look above found no NUL in it.
     if (fits_page(r, kLooked)) {
       const Window<V> window(r);
-      const std::uint64_t percents = window.equal(form_of(c).percent);
-      if (no_nul_with_32_behind(r, window) && percents != 0 &&
-          !(Rules::kOverlaps && escapes_overlap(percents))) {
-        out.w = decode_into_text<Rules, true>(out.w, window, percents, carried, c, &out.pending);
-        r += kWindowAdvance;
+      if (V::bits(V::eq(V::min(V::load(r + kBlock), V::load(r + kBlock + 16)), V::zero())) == 0) {
+        const std::uint64_t percents = window.equal(form_of(c).percent);
+        if (percents != 0 && !(Rules::kOverlaps && escapes_overlap(percents))) {
+          out.w = decode_into_text<Rules, true>(out.w, window, percents, carried, c, &out.pending);
+          r += kWindowAdvance;
+        }
       }
     }
   }
