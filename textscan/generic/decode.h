@@ -22,7 +22,11 @@
 //   store writes over them, and what follows the window decodes to at least
 //   21 bytes, which write over the last of them. The stores end 64 bytes
 //   behind the writing position at most, which is two characters in front
-//   of the reading one, so they never reach a character not yet read;
+//   of the reading one, so they never reach a character not yet read. A
+//   16-byte type (SSSE3, NEON) decodes such a window a lane at a time and
+//   stores each 8 as 8 bytes, so that 34 characters behind the window do
+//   (decode_straight()); and its first window, where the writing is at the
+//   reading, so too but for the last 8 bytes, which it collects (below);
 // - the window that holds the NUL is decoded whole into 64 bytes on the
 //   stack, which are copied to the text exactly (a text of 16 characters at
 //   most in one 16-byte register);
@@ -273,9 +277,9 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<T> form_constants() {
 // The constants in registers. A decoding leaves out those it does not use.
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline FormConstants<T> in_registers(const FormConstants<T> &c) {
-  return {T::hold(c.percent),    T::hold(c.plus),         T::hold(c.space),
-          T::hold(c.letters),    T::hold(c.zero_digit),   T::hold(c.digit_base),
-          T::hold(c.fold_case),  T::hold(c.letter_digit), T::hold(c.high_nibble)};
+  return {T::hold(c.percent),   T::hold(c.plus),         T::hold(c.space),
+          T::hold(c.letters),   T::hold(c.zero_digit),   T::hold(c.digit_base),
+          T::hold(c.fold_case), T::hold(c.letter_digit), T::hold(c.high_nibble)};
 }
 
 // The constants of V in registers of its Narrow type: their first 16 bytes.
@@ -284,15 +288,9 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<typename V::Narrow> narrowed(
     const FormConstants<V> &c) {
   static_assert(SelectsByMasks<V>::value == SelectsByMasks<typename V::Narrow>::value,
                 "the constants mean the same in both types");
-  return {V::group16(c.percent, 0),
-          V::group16(c.plus, 0),
-          V::group16(c.space, 0),
-          V::group16(c.letters, 0),
-          V::group16(c.zero_digit, 0),
-          V::group16(c.digit_base, 0),
-          V::group16(c.fold_case, 0),
-          V::group16(c.letter_digit, 0),
-          V::group16(c.high_nibble, 0)};
+  return {V::group16(c.percent, 0),   V::group16(c.plus, 0),         V::group16(c.space, 0),
+          V::group16(c.letters, 0),   V::group16(c.zero_digit, 0),   V::group16(c.digit_base, 0),
+          V::group16(c.fold_case, 0), V::group16(c.letter_digit, 0), V::group16(c.high_nibble, 0)};
 }
 
 template <class T>
@@ -531,8 +529,8 @@ struct Decoded {
 // The bytes of a window decoded in place at the set bits of `kept`,
 // compacted.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(
-    const InPlace<V> &d, std::uint64_t kept) {
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(const InPlace<V> &d,
+                                                                             std::uint64_t kept) {
   constexpr std::size_t kGroups = V::kWidth / 16;
   Decoded<typename V::Narrow> out;
   for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
@@ -551,8 +549,8 @@ TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(
 // front. The digits of an escape there that lie behind the 62 are carried
 // over to the next window.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_front(
-    const InPlace<V> &d, unsigned &carried) {
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_front(const InPlace<V> &d,
+                                                                            unsigned &carried) {
   const std::uint64_t escape_starts = d.escape_starts & kWindowChars;
   const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
@@ -729,6 +727,30 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
   return w;
 }
 
+// Whether the 32 characters behind the window at `r` hold no NUL, and
+// whether the window does not either; the 96 characters at `r` (kLooked)
+// may be loaded.
+constexpr std::size_t kLooked = kBlock + 32;
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline typename V::reg least_of_32_behind(
+    const char *r) {
+  return V::min(V::load(r + kBlock), V::load(r + kBlock + 16));
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool no_nul_in_32_behind(const char *r) {
+  return V::bits(V::eq(least_of_32_behind<V>(r), V::zero())) == 0;
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool no_nul_with_32_behind(
+    const char *r, const Window<V> &window) {
+  typename V::reg least = least_of_32_behind<V>(r);
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
+  return V::bits(V::eq(least, V::zero())) == 0;
+}
+
 // The steady state of the compacting loop for a 16-byte type, from `r`,
 // where the writing is two characters behind the reading and nothing is
 // pending: each window straight into the text (decode_into_text()), as
@@ -740,16 +762,6 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
 // behind it, and no other test is taken. Returns where the loop must take
 // over again: in front of a window that holds a NUL or reaches near one,
 // the page's end, or overlapping escapes (FormRules).
-template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool no_nul_with_32_behind(
-    const char *r, const Window<V> &window) {
-  typename V::reg least = V::min(V::load(r + kBlock), V::load(r + kBlock + V::kWidth));
-  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
-  return V::bits(V::eq(least, V::zero())) == 0;
-}
-
-constexpr std::size_t kLooked = kBlock + 32;
-
 template <class Rules, class V, class C>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_straight(
     const char *r, char *&w, unsigned &carried, const C &c) {
@@ -864,7 +876,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     // window lies in its page, the look above found no NUL in it.
     if (fits_page(r, kLooked)) {
       const Window<V> window(r);
-      if (V::bits(V::eq(V::min(V::load(r + kBlock), V::load(r + kBlock + 16)), V::zero())) == 0) {
+      if (no_nul_in_32_behind<V>(r)) {
         const std::uint64_t percents = window.equal(form_of(c).percent);
         if (percents != 0 && !(Rules::kOverlaps && escapes_overlap(percents))) {
           out.w = decode_into_text<Rules, true>(out.w, window, percents, carried, c, &out.pending);
