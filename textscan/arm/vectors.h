@@ -68,9 +68,12 @@ struct Neon {
     return vcombine_u8(vld1_u8(static_cast<const std::uint8_t *>(low)),
                        vld1_u8(static_cast<const std::uint8_t *>(high)));
   }
-  // Stores the first 8 bytes of `x`.
+  // Stores the first 8 bytes of `x`, and the last 8.
   TEXTSCAN_UNCHECKED_READS static void store8(char *p, reg x) {
     vst1_u8(reinterpret_cast<std::uint8_t *>(p), vget_low_u8(x));
+  }
+  TEXTSCAN_UNCHECKED_READS static void store8_high(char *p, reg x) {
+    vst1_u8(reinterpret_cast<std::uint8_t *>(p), vget_high_u8(x));
   }
   // The first 4 bytes of `x`.
   TEXTSCAN_UNCHECKED_READS static std::uint32_t first4(reg x) {
@@ -99,6 +102,10 @@ struct Neon {
   TEXTSCAN_UNCHECKED_READS static std::size_t sum(reg a) { return vaddlvq_u8(a); }
   TEXTSCAN_UNCHECKED_READS static std::size_t popcount(std::uint64_t m) {
     return vaddv_u8(vcnt_u8(vcreate_u8(m)));
+  }
+  // The number of set bits of a mask of 16 bits.
+  TEXTSCAN_UNCHECKED_READS static unsigned count16(unsigned m) {
+    return static_cast<unsigned>(__builtin_popcount(m));
   }
   // Bit i of the result is the XOR of bits 0 to i of `m`. The carry-less
   // multiply (PMULL) belongs to the cryptographic extension, which not every

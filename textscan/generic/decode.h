@@ -22,7 +22,11 @@
 //   store writes over them, and what follows the window decodes to at least
 //   21 bytes, which write over the last of them. The stores end 64 bytes
 //   behind the writing position at most, which is two characters in front
-//   of the reading one, so they never reach a character not yet read;
+//   of the reading one, so they never reach a character not yet read. A
+//   16-byte type (SSSE3, NEON) decodes such a window a lane at a time and
+//   stores each 8 as 8 bytes, so that 34 characters behind the window do
+//   (decode_straight()); and its first window, where the writing is at the
+//   reading, so too but for the last 8 bytes, which it collects (below);
 // - the window that holds the NUL is decoded whole into 64 bytes on the
 //   stack, which are copied to the text exactly (a text of 16 characters at
 //   most in one 16-byte register);
@@ -143,39 +147,38 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *t
 constexpr char kZeroByte = static_cast<char>(0x80);
 
 // For each 8-bit mask, the indices of its set bits in order, then zero
-// bytes: the shuffle that moves the kept bytes of 8 to the front; and the
-// number of its set bits.
+// bytes: the shuffle that moves the kept bytes of 8 to the front, picking
+// from the first 8 bytes of 16 (kCompactLow) or from the second (each
+// index 8 more, kCompactHigh), so that a shuffle of 16 loads its indices
+// in two halves, the first 8's from one table and the second 8's from the
+// other. Two objects, not one: GCC then holds each table's address, and
+// an index into the second needs no addition.
 struct CompactTable {
   std::uint64_t shuffle[256];
-  unsigned char count[256];
 };
 
-constexpr CompactTable make_compact_table() {
+constexpr CompactTable make_compact_table(std::uint64_t from) {
   CompactTable t{};
   for (unsigned kept = 0; kept < 256; ++kept) {
     std::uint64_t s = 0;
     unsigned n = 0;
     for (unsigned i = 0; i < 8; ++i) {
-      if ((kept >> i & 1u) != 0) s |= std::uint64_t{i} << (8 * n++);
+      if ((kept >> i & 1u) != 0) s |= (from + i) << (8 * n++);
     }
-    t.count[kept] = static_cast<unsigned char>(n);
     for (; n < 8; ++n) s |= std::uint64_t{0x80} << (8 * n);
     t.shuffle[kept] = s;
   }
   return t;
 }
 
-constexpr CompactTable kCompact = make_compact_table();
+constexpr CompactTable kCompactLow = make_compact_table(0), kCompactHigh = make_compact_table(8);
 
-// The number of set bits of a mask of 16 bits: POPCNT where the build has
-// it, the table otherwise (not every SSSE3 processor has POPCNT, and the
-// compiler's fallback is a call into its runtime library).
-TEXTSCAN_UNCHECKED_READS inline unsigned count16(unsigned m) {
-#if defined(__POPCNT__) || defined(__aarch64__)
-  return static_cast<unsigned>(__builtin_popcount(m));
-#else
-  return kCompact.count[m & 0xFFu] + kCompact.count[m >> 8];
-#endif
+// The shuffle that compacts the bytes of 16 at the set bits of `kept`
+// (16 bits) in each half of 8: the first 8's kept bytes at its front, the
+// second 8's at the front of its second 8.
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline typename N::reg compact_halves_shuffle(unsigned kept) {
+  return N::load_halves(&kCompactLow.shuffle[kept & 0xFFu], &kCompactHigh.shuffle[kept >> 8]);
 }
 
 // For n = 0 to 8: the shuffle that keeps the first n bytes and moves bytes
@@ -218,11 +221,6 @@ constexpr struct {
               32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
               48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63}};
 
-// 0 for the first 8 bytes of each 16, 8 for the second: added to the
-// compact table's shuffles, it makes them pick from the second 8.
-alignas(32) constexpr std::uint64_t kSecondHalfEight[4] = {0, 0x0808080808080808, 0,
-                                                           0x0808080808080808};
-
 template <class N>
 TEXTSCAN_UNCHECKED_READS inline typename N::reg shift_up(typename N::reg x, unsigned n) {
   return N::shuffle16(x, N::load(kShiftIndices + 16 - n));
@@ -250,12 +248,16 @@ struct SelectsByMasks<T, std::void_t<decltype(T::kSelectsByMasks)>>
 template <class T>
 struct FormConstants {
   using reg = typename T::reg;
-  // Where T selects by masks (SelectsByMasks), `space` is the bits that
-  // turn a '+' into a space, and fold_case and letter_digit are 0x20 and 7,
-  // what tells a letter's digit from the one it would have below 'A'.
+  // Where T selects by masks (SelectsByMasks), `space` is what a '+' gets
+  // added to become a space; `letters` is 0x40, what the letters are
+  // greater than, rather than 'A'; fold_case and letter_digit are 0x20 and 7,
+  // what tells a letter's digit from the one it would have below 'A'; and
+  // digit_base is 5, so that hex_digits() gives each digit 0x2B more,
+  // which makes a pair's value come out 0x25, a '%', less (pair_values():
+  // 17 * 0x2B is 0x2DB), ready to be added to the '%'. Elsewhere digit_base
+  // is '0', as zero_digit always is (the strict decoders' digits).
   reg percent, plus, space;
-  reg letters, zero_digit, fold_case, letter_digit, high_nibble;  // hex_digits()
-  reg second_half_eight;                                          // compact()
+  reg letters, zero_digit, digit_base, fold_case, letter_digit, high_nibble;
 };
 
 template <class T>
@@ -263,22 +265,21 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<T> form_constants() {
   constexpr bool kMasks = SelectsByMasks<T>::value;
   return {T::splat('%'),
           T::splat('+'),
-          T::splat(kMasks ? '+' ^ ' ' : ' '),
-          T::splat(0x41),
+          T::splat(static_cast<char>(kMasks ? ' ' - '+' : ' ')),
+          T::splat(kMasks ? 0x40 : 0x41),
           T::splat(0x30),
+          T::splat(kMasks ? 0x30 - 0x2B : 0x30),
           T::splat(static_cast<char>(kMasks ? 0x20 : 0xDF)),
           T::splat(kMasks ? 0x07 : 0x37),
-          T::splat(static_cast<char>(0xF0)),
-          T::load(reinterpret_cast<const char *>(kSecondHalfEight))};
+          T::splat(static_cast<char>(0xF0))};
 }
 
-// The constants in registers, but for second_half_eight, which each use
-// takes from memory at no cost: a register more for the loop.
+// The constants in registers. A decoding leaves out those it does not use.
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline FormConstants<T> in_registers(const FormConstants<T> &c) {
-  return {T::hold(c.percent),      T::hold(c.plus),        T::hold(c.space),
-          T::hold(c.letters),      T::hold(c.zero_digit),  T::hold(c.fold_case),
-          T::hold(c.letter_digit), T::hold(c.high_nibble), c.second_half_eight};
+  return {T::hold(c.percent),   T::hold(c.plus),         T::hold(c.space),
+          T::hold(c.letters),   T::hold(c.zero_digit),   T::hold(c.digit_base),
+          T::hold(c.fold_case), T::hold(c.letter_digit), T::hold(c.high_nibble)};
 }
 
 // The constants of V in registers of its Narrow type: their first 16 bytes.
@@ -287,15 +288,9 @@ TEXTSCAN_UNCHECKED_READS inline FormConstants<typename V::Narrow> narrowed(
     const FormConstants<V> &c) {
   static_assert(SelectsByMasks<V>::value == SelectsByMasks<typename V::Narrow>::value,
                 "the constants mean the same in both types");
-  return {V::group16(c.percent, 0),
-          V::group16(c.plus, 0),
-          V::group16(c.space, 0),
-          V::group16(c.letters, 0),
-          V::group16(c.zero_digit, 0),
-          V::group16(c.fold_case, 0),
-          V::group16(c.letter_digit, 0),
-          V::group16(c.high_nibble, 0),
-          V::group16(c.second_half_eight, 0)};
+  return {V::group16(c.percent, 0),   V::group16(c.plus, 0),         V::group16(c.space, 0),
+          V::group16(c.letters, 0),   V::group16(c.zero_digit, 0),   V::group16(c.digit_base, 0),
+          V::group16(c.fold_case, 0), V::group16(c.letter_digit, 0), V::group16(c.high_nibble, 0)};
 }
 
 template <class T>
@@ -307,7 +302,7 @@ TEXTSCAN_UNCHECKED_READS inline const FormConstants<T> &form_of(const FormConsta
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg spaced(typename T::reg x,
                                                        const FormConstants<T> &c) {
-  if constexpr (SelectsByMasks<T>::value) return T::xor_(x, T::and_(T::eq(x, c.plus), c.space));
+  if constexpr (SelectsByMasks<T>::value) return T::add(x, T::and_(T::eq(x, c.plus), c.space));
   return T::select(T::eq(x, c.plus), c.space, x);
 }
 
@@ -343,22 +338,25 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_copying(char *text) {
   return decode_rest_bytewise(r, w);
 }
 
-// The digit value of each byte as a character of a pair, modulo 256.
+// The digit value of each byte as a character of a pair, modulo 256; where
+// T selects by masks, 0x2B more (FormConstants::digit_base).
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg hex_digits(typename T::reg x,
                                                            const FormConstants<T> &c) {
-  const typename T::reg below_a = T::greater(c.letters, x);
-  const typename T::reg from_0 = T::sub(x, c.zero_digit);
+  const typename T::reg from_0 = T::sub(x, c.digit_base);
   if constexpr (SelectsByMasks<T>::value) {
     // From 'A' on, (x & 0xDF) - 0x37 is from_0 less (x & 0x20) + 7.
-    return T::sub(from_0, T::and_not(T::add(T::and_(x, c.fold_case), c.letter_digit), below_a));
+    const typename T::reg from_a = T::greater(x, c.letters);
+    return T::sub(from_0, T::and_(T::add(T::and_(x, c.fold_case), c.letter_digit), from_a));
   }
+  const typename T::reg below_a = T::greater(c.letters, x);
   const typename T::reg from_a = T::sub(T::and_(x, c.fold_case), c.letter_digit);
   return T::select(below_a, from_0, from_a);
 }
 
 // Byte i: the value of the pair at bytes i + 1 and i + 2, from the digits
-// of a register and of the one behind it.
+// of a register and of the one behind it (from hex_digits(), 0x25 less
+// where T selects by masks).
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg pair_values(typename T::reg digits,
                                                             typename T::reg next_digits,
@@ -369,11 +367,15 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg pair_values(typename T::reg digi
 }
 
 // Each byte decoded as if every '%' started an escape: the escape's value
-// (from `values`) at its '%', a space for '+', every other byte as it is.
+// (from `values`, pair_values()) at its '%', a space for '+', every other
+// byte as it is. Where T selects by masks, each is what its byte gets
+// added.
 template <class T>
 TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_in_place(typename T::reg x,
                                                                 typename T::reg values,
                                                                 const FormConstants<T> &c) {
+  if constexpr (SelectsByMasks<T>::value)
+    return T::add(spaced(x, c), T::and_(T::eq(x, c.percent), values));
   return T::select(T::eq(x, c.percent), values, spaced(x, c));
 }
 
@@ -381,18 +383,16 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg decode_in_place(typename T::reg 
 // order at the front of each 16, zero bytes behind them: each half of 8
 // compacted by the table, then the gap between them closed.
 template <class T>
-TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::uint32_t kept,
-                                                        const FormConstants<T> &c) {
+TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::uint32_t kept) {
   using N = typename T::Narrow;
   constexpr std::size_t kGroups = T::kWidth / 16;
   typename N::reg shuffles[kGroups], gaps[kGroups];
   for (std::size_t g = 0; g < kGroups; ++g) {
     const unsigned group = kept >> (16 * g) & 0xFFFFu;
-    shuffles[g] = N::load_halves(&kCompact.shuffle[group & 0xFFu], &kCompact.shuffle[group >> 8]);
-    gaps[g] = N::load(kCloseGap.shuffle[count16(group & 0xFFu)]);
+    shuffles[g] = compact_halves_shuffle<N>(group);
+    gaps[g] = N::load(kCloseGap.shuffle[N::count16(group & 0xFFu)]);
   }
-  const typename T::reg shuffle = T::add(T::join16(shuffles), c.second_half_eight);
-  return T::shuffle16(T::shuffle16(x, shuffle), T::join16(gaps));
+  return T::shuffle16(T::shuffle16(x, T::join16(shuffles)), T::join16(gaps));
 }
 
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
@@ -529,16 +529,16 @@ struct Decoded {
 // The bytes of a window decoded in place at the set bits of `kept`,
 // compacted.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(
-    const InPlace<V> &d, std::uint64_t kept, const FormConstants<V> &c) {
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(const InPlace<V> &d,
+                                                                             std::uint64_t kept) {
   constexpr std::size_t kGroups = V::kWidth / 16;
   Decoded<typename V::Narrow> out;
   for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
     const auto lane_kept = static_cast<std::uint32_t>(kept >> (V::kWidth * i));
-    const typename V::reg compacted = compact(d.bytes[i], lane_kept, c);
+    const typename V::reg compacted = compact<V>(d.bytes[i], lane_kept);
     for (std::size_t g = 0; g < kGroups; ++g) {
       out.bytes[kGroups * i + g] = V::group16(compacted, static_cast<unsigned>(g));
-      out.count[kGroups * i + g] = count16(lane_kept >> (16 * g) & 0xFFFFu);
+      out.count[kGroups * i + g] = V::count16(lane_kept >> (16 * g) & 0xFFFFu);
     }
   }
   return out;
@@ -549,12 +549,12 @@ TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_window(
 // front. The digits of an escape there that lie behind the 62 are carried
 // over to the next window.
 template <class V>
-TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_front(
-    const InPlace<V> &d, unsigned &carried, const FormConstants<V> &c) {
+TEXTSCAN_UNCHECKED_READS inline Decoded<typename V::Narrow> compacted_front(const InPlace<V> &d,
+                                                                            unsigned &carried) {
   const std::uint64_t escape_starts = d.escape_starts & kWindowChars;
   const std::uint64_t pair_digits = escape_starts << 1 | escape_starts << 2 | carried;
   carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
-  return compacted_window(d, kWindowChars & ~pair_digits, c);
+  return compacted_window(d, kWindowChars & ~pair_digits);
 }
 
 // Copies `n` bytes, at least one Word and at most two, from `from` to `to`:
@@ -616,13 +616,12 @@ TEXTSCAN_UNCHECKED_READS inline char *write_exactly(char *w, const Decoded<N> &d
 // compacted and written to `w` exactly. Returns the end of what it wrote.
 template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
-    char *w, const InPlace<V> &d, unsigned from, unsigned length, unsigned carried,
-    const FormConstants<V> &c) {
+    char *w, const InPlace<V> &d, unsigned from, unsigned length, unsigned carried) {
   const std::uint64_t text = bits_from_to(from, length);
   const std::uint64_t escape_starts = d.escape_starts & text;
   const std::uint64_t pair_digits =
       escape_starts << 1 | escape_starts << 2 | std::uint64_t{carried} << from;
-  return write_exactly(w, compacted_window(d, text & ~pair_digits, c));
+  return write_exactly(w, compacted_window(d, text & ~pair_digits));
 }
 
 // The same for the characters of one 16-byte register decoded in place,
@@ -632,11 +631,11 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
 template <class N>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void append_decoded_last16(
     Output<N> &out, typename N::reg decoded, unsigned escape_starts, unsigned length,
-    unsigned carried, const FormConstants<N> &c) {
+    unsigned carried) {
   const unsigned text = (1u << length) - 1;
   escape_starts &= text;
   const unsigned kept = text & ~(escape_starts << 1 | escape_starts << 2 | carried);
-  out.append(compact(decoded, kept, c), count16(kept));
+  out.append(compact<N>(decoded, kept), N::count16(kept));
 }
 
 // Stores a window's compacted bytes into the text at `w`, each 16 as a
@@ -653,6 +652,138 @@ TEXTSCAN_UNCHECKED_READS inline char *store_into_text(char *w, const Decoded<N> 
     w += d.count[i];
   }
   return w;
+}
+
+// A window's first 62 characters decoded and stored straight into the
+// text at `w`, as store_into_text() does, but a lane of V at a time, from
+// the lane's decoding (Rules::digits() and Rules::decode_lane()) to its
+// stores: the registers then hold one lane's work, not the window's. The
+// kept bytes of each 8 are compacted by one shuffle of 16 (the halves'
+// indices loaded from the table apart) and stored as 8 bytes, behind the
+// kept bytes before them; the stores end at w + 64 at most. The pairs of
+// the escapes that start in the 62 are left out, and the digits `carried`
+// at the window's front; the digits of an escape there that lie behind the
+// 62 are carried over to the next window. Returns the new `w`.
+//
+// With kLastPending, the kept bytes of the window's last 8 are not stored
+// but left in `last`, zero bytes behind them, and the stores end at w + 56
+// at most: so where the writing is less than two characters behind the
+// reading (the text's first window), the window's stores still reach no
+// character not yet read.
+template <class Rules, bool kLastPending = false, class V, class C>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_into_text(
+    char *w, const Window<V> &window, std::uint64_t percents, unsigned &carried, const C &c,
+    Pending<typename V::Narrow> *last = nullptr) {
+  using N = typename V::Narrow;
+  constexpr std::size_t kLanes = Window<V>::kLanes;
+  constexpr unsigned kWidth = static_cast<unsigned>(V::kWidth);
+  constexpr std::uint64_t kLaneBits = (std::uint64_t{1} << kWidth) - 1;
+  // The digits at the lane's front of an escape in front of it; in the
+  // first lane they may be a '%' (FormRules), which starts no escape. Where
+  // the escapes start at the window's '%' (Rules::kStartsAtPercents), the
+  // bytes kept are known before the lanes are decoded.
+  std::uint64_t pair_digits = carried, kept_in_window = 0;
+  if constexpr (Rules::kStartsAtPercents) {
+    const std::uint64_t starts = percents & ~pair_digits & kWindowChars;
+    pair_digits = starts << 1 | starts << 2 | pair_digits;
+    kept_in_window = ~pair_digits & kWindowChars;
+    carried = static_cast<unsigned>(pair_digits >> kWindowAdvance);
+  }
+  auto digits = Rules::digits(window.lane[0], c);
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    const auto next =
+        i + 1 < kLanes ? Rules::digits(window.lane[i + 1], c) : Rules::template no_digits<V>();
+    std::uint64_t starts = percents >> (kWidth * i) & kLaneBits;
+    const typename V::reg bytes = Rules::decode_lane(window.lane[i], digits, next, starts, c);
+    digits = next;
+    unsigned kept;
+    if constexpr (Rules::kStartsAtPercents) {
+      kept = static_cast<unsigned>(kept_in_window >> (kWidth * i) & kLaneBits);
+    } else {
+      starts &= (kWindowChars >> (kWidth * i)) & (i == 0 ? ~pair_digits : ~std::uint64_t{0});
+      pair_digits = starts << 1 | starts << 2 | pair_digits;
+      kept = static_cast<unsigned>(~pair_digits & kWindowChars >> (kWidth * i) & kLaneBits);
+      // The next window starts behind the 62: the last lane carries its
+      // digits from there.
+      pair_digits >>= i + 1 < kLanes ? kWidth : kWindowAdvance - kWidth * i;
+      if (i + 1 == kLanes) carried = static_cast<unsigned>(pair_digits);
+    }
+    for (unsigned g = 0; g < kWidth / 16; ++g) {
+      const unsigned group = kept >> (16 * g) & 0xFFFFu;
+      const typename N::reg compacted =
+          N::shuffle16(V::group16(bytes, g), compact_halves_shuffle<N>(group));
+      N::store8(w, compacted);
+      w += N::count16(group & 0xFFu);
+      if (kLastPending && i + 1 == kLanes && g + 1 == kWidth / 16) {
+        const typename N::reg to_front =
+            N::load_halves(&kCompactHigh.shuffle[group >> 8], &kCompactLow.shuffle[0]);
+        *last = {N::shuffle16(V::group16(bytes, g), to_front), N::count16(group >> 8)};
+      } else {
+        N::store8_high(w, compacted);
+        w += N::count16(group >> 8);
+      }
+    }
+  }
+  return w;
+}
+
+// Whether the 32 characters behind the window at `r` hold no NUL, and
+// whether the window does not either; the 96 characters at `r` (kLooked)
+// may be loaded.
+constexpr std::size_t kLooked = kBlock + 32;
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline typename V::reg least_of_32_behind(
+    const char *r) {
+  return V::min(V::load(r + kBlock), V::load(r + kBlock + 16));
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool no_nul_in_32_behind(const char *r) {
+  return V::bits(V::eq(least_of_32_behind<V>(r), V::zero())) == 0;
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline bool no_nul_with_32_behind(
+    const char *r, const Window<V> &window) {
+  typename V::reg least = least_of_32_behind<V>(r);
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) least = V::min(least, window.lane[i]);
+  return V::bits(V::eq(least, V::zero())) == 0;
+}
+
+// The steady state of the compacting loop for a 16-byte type, from `r`,
+// where the writing is two characters behind the reading and nothing is
+// pending: each window straight into the text (decode_into_text()), as
+// long as the 96 characters at `r` lie in its page and hold no NUL, so
+// that at least 34 characters follow the window's 62, which decode to at
+// least 11 bytes, over the fewer than 8 that the window's last store puts
+// behind its decoded ones. A window without '%' is copied whole. The
+// window's own characters are looked at for the NUL along with the 32
+// behind it, and no other test is taken. Returns where the loop must take
+// over again: in front of a window that holds a NUL or reaches near one,
+// the page's end, or overlapping escapes (FormRules).
+template <class Rules, class V, class C>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline const char *decode_straight(
+    const char *r, char *&w, unsigned &carried, const C &c) {
+  static_assert(V::kWidth == 16, "the 32 characters behind the window are two lanes");
+  static_assert((kLooked - kWindowAdvance - 2) / 3 >= 8, "what follows writes over the last store");
+  for (;;) {
+    if (!fits_page(r, kLooked)) return r;
+    const Window<V> window(r);
+    if (!no_nul_with_32_behind(r, window)) return r;
+    const std::uint64_t percents = window.equal(form_of(c).percent);
+    if ((percents | carried) == 0) {
+      copy_window(window, w, form_of(c));
+      r += kBlock;
+      w += kBlock;
+      continue;
+    }
+    if constexpr (Rules::kOverlaps) {
+      if (escapes_overlap(percents)) return r;
+    }
+    w = decode_into_text<Rules>(w, window, percents, carried, c);
+    r += kWindowAdvance;
+  }
 }
 
 // Appends a window's compacted bytes to `out`.
@@ -682,7 +813,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last(
   } else if (char *end = Rules::write_last(out.flush(), window, 0, length, carried, c)) {
     return end;
   }
-  return Rules::rest(r + count16(carried), out.flush());
+  return Rules::rest(r + V::count16(carried), out.flush());
 }
 
 // Decodes the rest of the text, from `r` to its NUL at `end`, where the
@@ -696,7 +827,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
   if (char *last = Rules::write_last(out.flush(), block, from,
                                      from + static_cast<unsigned>(end - r), carried, c))
     return last;
-  return Rules::rest(r + count16(carried), out.flush());
+  return Rules::rest(r + V::count16(carried), out.flush());
 }
 
 // The compacting decoder's loop, for vector types with a byte shuffle
@@ -707,7 +838,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
 // - kOverlaps and decode_bytes_window(): whether escapes can overlap, so
 //   that the byte loop decodes the windows where they do, and that byte
 //   loop;
-// - in_place(): a window decoded in place;
+// - kStartsAtPercents: whether every '%' starts an escape (but for the
+//   digits carried to a window);
+// - in_place(): a window decoded in place; digits(), no_digits() and
+//   decode_lane(): the same a lane at a time, from the digits of the lane
+//   and of the one behind it (no_digits() behind the last), which gives
+//   the bits of the escapes that start in the lane, given its '%' bits;
 // - write_last(), append_last16(): the text's last characters decoded, in
 //   a window and in one 16-byte register, which return nullptr and false,
 //   having written nothing, where the byte loop must take them;
@@ -733,6 +869,22 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   // use them (narrowed(), which costs no instruction): held apart from
   // the loop's, they would take registers of their own.
   const auto c = in_registers(Rules::template constants<V>());
+  if constexpr (std::is_same_v<V, N>) {
+    // The text's first window, where the writing is at the reading: all
+    // but its last 8 bytes straight into the text, where decode_straight()
+    // would take it, and the kept ones of the last 8 pending. Where the
+    // window lies in its page, the look above found no NUL in it.
+    if (fits_page(r, kLooked)) {
+      const Window<V> window(r);
+      if (no_nul_in_32_behind<V>(r)) {
+        const std::uint64_t percents = window.equal(form_of(c).percent);
+        if (percents != 0 && !(Rules::kOverlaps && escapes_overlap(percents))) {
+          out.w = decode_into_text<Rules, true>(out.w, window, percents, carried, c, &out.pending);
+          r += kWindowAdvance;
+        }
+      }
+    }
+  }
   // The text in front of `clear` holds no NUL, and may be loaded: a window
   // that ends there needs no look for the NUL or the page's end. The test
   // for the stores into the text looks at the 64 characters behind the
@@ -767,12 +919,29 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
     // test, it would wait on the stack.
     if (r - (out.w + out.pending.count) >= 2 && no_nul_in_window<V>(r + kBlock)) {
       clear = r + 2 * kBlock;
-      if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
-      out.w = store_into_text(out.w, compacted_front(Rules::in_place(window, percents, carried, c),
-                                                     carried, form_of(c)));
+      if constexpr (std::is_same_v<V, N>) {
+        // The pending bytes go first, as a whole vector: the window, which
+        // the store may reach into, is loaded, and its decoded bytes, at
+        // least 20, write over those the store puts behind them.
+        N::store(out.w, out.pending.bytes);
+        out.w += out.pending.count;
+        out.pending = {N::zero(), 0};
+        out.w = decode_into_text<Rules>(out.w, window, percents, carried, c);
+        r = decode_straight<Rules, V>(r + kWindowAdvance, out.w, carried, c);
+        continue;
+      } else {
+        if (__builtin_expect(out.pending.count != 0, 0)) out.flush();
+        out.w = store_into_text(
+            out.w, compacted_front(Rules::in_place(window, percents, carried, c), carried));
+      }
     } else {
-      append_window(
-          out, compacted_front(Rules::in_place(window, percents, carried, c), carried, form_of(c)));
+      // A 16-byte type's lanes held (V::hold()): its other branch decodes
+      // them a lane at a time, with the same digits, which GCC would
+      // otherwise compute in front of the test and keep on the stack.
+      Window<V> held = window;
+      if constexpr (std::is_same_v<V, N>)
+        for (auto &lane : held.lane) lane = V::hold(lane);
+      append_window(out, compacted_front(Rules::in_place(held, percents, carried, c), carried));
     }
     r += kWindowAdvance;
   }
@@ -789,6 +958,7 @@ struct FormRules {
   }
 
   static constexpr bool kOverlaps = true;
+  static constexpr bool kStartsAtPercents = true;
 
   // The byte loop over the window at `r`, which holds no NUL, from behind
   // the digits carried to it; returns where it stopped.
@@ -796,11 +966,31 @@ struct FormRules {
   TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static const char *decode_bytes_window(
       const char *r, unsigned &carried, Output<N> &out) {
     const char *stop = r + kBlock - 2;
-    r += count16(carried);
+    r += N::count16(carried);
     carried = 0;
     const Cursor next = decode_bytes(r, out.flush(), stop);
     out.w = next.w;
     return next.r;
+  }
+
+  // A lane's digits, and a lane decoded as if every '%' started an escape:
+  // its escapes start at its '%'.
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static typename V::reg digits(typename V::reg x,
+                                                         const FormConstants<V> &c) {
+    return hex_digits(x, c);
+  }
+
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static typename V::reg no_digits() {
+    return V::zero();
+  }
+
+  template <class V>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static typename V::reg decode_lane(
+      typename V::reg x, typename V::reg digits, typename V::reg next, std::uint64_t &,
+      const FormConstants<V> &c) {
+    return decode_in_place(x, pair_values<V>(digits, next, c.high_nibble), c);
   }
 
   // The window's 64 bytes decoded as if every '%' started an escape, its
@@ -842,7 +1032,7 @@ struct FormRules {
                                d.bytes[i]);
       }
     }
-    return write_decoded_last(w, d, from, length, carried, c);
+    return write_decoded_last(w, d, from, length, carried);
   }
 
   template <class N>
@@ -861,7 +1051,7 @@ struct FormRules {
           N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(lowest(truncated) - 1)));
       decoded = N::select(as_is, x, decoded);
     }
-    append_decoded_last16(out, decoded, escape_starts, length, carried, c);
+    append_decoded_last16(out, decoded, escape_starts, length, carried);
     return true;
   }
 

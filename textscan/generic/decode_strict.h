@@ -36,7 +36,7 @@ namespace {
 template <class T>
 struct StrictConstants {
   using reg = typename T::reg;
-  FormConstants<T> form;  // percent, plus, space, zero_digit, high_nibble, second_half_eight
+  FormConstants<T> form;  // percent, plus, space, zero_digit, high_nibble
   reg case_bit, letter_a, ten;
   // Added with unsigned saturation to the distance from '0' (from 'a'),
   // they set the top bit exactly where it is 10 (6) or more.
@@ -224,6 +224,7 @@ struct StrictRules {
   }
 
   static constexpr bool kOverlaps = false;
+  static constexpr bool kStartsAtPercents = false;
 
   template <class V>
   TEXTSCAN_UNCHECKED_READS static InPlace<V> in_place(const Window<V> &window, std::uint64_t,
@@ -232,10 +233,31 @@ struct StrictRules {
   }
 
   template <class V>
+  TEXTSCAN_UNCHECKED_READS static StrictDigits<V> digits(typename V::reg x,
+                                                         const StrictConstants<V> &c) {
+    return strict_digits(x, c);
+  }
+
+  template <class V>
+  TEXTSCAN_UNCHECKED_READS static StrictDigits<V> no_digits() {
+    return {V::zero(), V::zero()};
+  }
+
+  template <class V>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static typename V::reg decode_lane(
+      typename V::reg x, const StrictDigits<V> &digits, const StrictDigits<V> &next,
+      std::uint64_t &starts, const StrictConstants<V> &c) {
+    typename V::reg escapes;
+    const typename V::reg decoded = decode_strict(x, digits, next, escapes, c);
+    starts = V::bits(escapes);
+    return decoded;
+  }
+
+  template <class V>
   TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *write_last(
       char *w, const Window<V> &window, unsigned from, unsigned length, unsigned carried,
       const StrictConstants<V> &c) {
-    return write_decoded_last(w, strict_window(window, c), from, length, carried, c.form);
+    return write_decoded_last(w, strict_window(window, c), from, length, carried);
   }
 
   // The register holds the text's NUL or ends in front of it: the bytes
@@ -248,7 +270,7 @@ struct StrictRules {
                           after = {N::zero(), N::eq(N::zero(), N::zero())};
     typename N::reg escapes;
     const typename N::reg decoded = decode_strict(x, digits, after, escapes, c);
-    append_decoded_last16(out, decoded, N::bits(escapes), length, carried, c.form);
+    append_decoded_last16(out, decoded, N::bits(escapes), length, carried);
     return true;
   }
 

@@ -37,6 +37,23 @@
 namespace textscan_detail {
 namespace {
 
+#ifndef __POPCNT__
+// The number of set bits of each byte value, for processors without
+// POPCNT: not every SSE2 or SSSE3 one has it, and the compiler's fallback
+// is a call into its runtime library.
+struct BitCounts {
+  unsigned char of[256];
+};
+
+constexpr BitCounts make_bit_counts() {
+  BitCounts t{};
+  for (unsigned m = 0; m < 256; ++m) t.of[m] = static_cast<unsigned char>((m & 1u) + t.of[m >> 1]);
+  return t;
+}
+
+constexpr BitCounts kBitCounts = make_bit_counts();
+#endif
+
 struct Sse2 {
   using reg = __m128i;
   using Narrow = Sse2;  // the 16-byte type of the decoders' steps
@@ -104,9 +121,17 @@ struct Sse2 {
     _mm_store_si128(reinterpret_cast<__m128i *>(halves), _mm_sad_epu8(a, zero()));
     return static_cast<std::size_t>(halves[0] + halves[1]);
   }
-  // Not every SSE2 or SSSE3 processor has POPCNT, and the compiler's
-  // fallback is a call into its runtime library: the bits are added up in
-  // place.
+  // The number of set bits of a mask of 16 bits: POPCNT where the build has
+  // it, the table otherwise.
+  TEXTSCAN_UNCHECKED_READS static unsigned count16(unsigned m) {
+#ifdef __POPCNT__
+    return static_cast<unsigned>(__builtin_popcount(m));
+#else
+    return kBitCounts.of[m & 0xFFu] + kBitCounts.of[m >> 8 & 0xFFu];
+#endif
+  }
+  // The number of set bits of 64, added up in place: the table would take
+  // eight looks, and POPCNT is not there (BitCounts).
   TEXTSCAN_UNCHECKED_READS static std::size_t popcount(std::uint64_t m) {
     m -= (m >> 1) & 0x5555555555555555u;
     m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
@@ -142,12 +167,15 @@ struct Ssse3 : Sse2 {
   TEXTSCAN_UNCHECKED_READS static reg join16(const reg (&groups)[1]) { return groups[0]; }
   // The 8 bytes at `low`, then the 8 at `high`.
   TEXTSCAN_UNCHECKED_READS static reg load_halves(const void *low, const void *high) {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(static_cast<const __m128i *>(low)),
-                              _mm_loadl_epi64(static_cast<const __m128i *>(high)));
+    const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i *>(low)));
+    return _mm_castps_si128(_mm_loadh_pi(first, static_cast<const __m64 *>(high)));
   }
-  // Stores the first 8 bytes of `x`.
+  // Stores the first 8 bytes of `x`, and the last 8.
   TEXTSCAN_UNCHECKED_READS static void store8(char *p, reg x) {
     _mm_storel_epi64(reinterpret_cast<__m128i *>(p), x);
+  }
+  TEXTSCAN_UNCHECKED_READS static void store8_high(char *p, reg x) {
+    _mm_storeh_pi(reinterpret_cast<__m64 *>(p), _mm_castsi128_ps(x));
   }
   // The first 4 bytes of `x`.
   TEXTSCAN_UNCHECKED_READS static std::uint32_t first4(reg x) {
@@ -239,6 +267,10 @@ struct Avx2 {
   }
   TEXTSCAN_UNCHECKED_READS static std::size_t popcount(std::uint64_t m) {
     return static_cast<std::size_t>(__builtin_popcountll(m));
+  }
+  // The number of set bits of a mask of 16 bits.
+  TEXTSCAN_UNCHECKED_READS static unsigned count16(unsigned m) {
+    return static_cast<unsigned>(__builtin_popcount(m));
   }
   TEXTSCAN_UNCHECKED_READS static reg hold(reg a) {
 #if defined(__GNUC__) && !defined(__clang__)
