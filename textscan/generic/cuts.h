@@ -240,10 +240,11 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all(char *text, c
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s,
                                                      typename V::reg delim,
+                                                     typename V::reg quote,
                                                      std::uint64_t &inside_before) {
   const typename V::reg nul = V::zero();
   std::uint64_t delims = w.equal(delim) >> s.skip;
-  std::uint64_t quotes = w.equal(V::splat('"')) >> s.skip;
+  std::uint64_t quotes = w.equal(quote) >> s.skip;
   std::uint64_t nuls = w.equal(nul) >> s.skip;
   if (nuls != 0) {
     // No bit behind the NUL may reach the prefix XOR of the quotes.
@@ -268,12 +269,12 @@ TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s
 template <class V>
 TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_walked(char *text, char delim,
                                                                         char **pieces, int max) {
-  const typename V::reg vd = V::splat(delim);
+  const typename V::reg vd = V::splat(delim), vq = V::hold(V::splat('"'));
   std::uint64_t inside_before = 0;
   return cut_all_walk<V>(text, vd, pieces, max,
-                         [vd, &inside_before](const Window<V> &w, Start s)
+                         [vd, vq, &inside_before](const Window<V> &w, Start s)
                              TEXTSCAN_UNCHECKED_READS {
-                               return unquoted_stops<V>(w, s, vd, inside_before);
+                               return unquoted_stops<V>(w, s, vd, vq, inside_before);
                              });
 }
 
@@ -282,12 +283,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_unquoted(char
                                                                              char delim,
                                                                              char **pieces,
                                                                              int max) {
-  const typename V::reg vd = V::splat(delim);
+  const typename V::reg vd = V::splat(delim), vq = V::hold(V::splat('"'));
   std::uint64_t inside_before = 0;
   const int n = cut_line<V>(text, vd, pieces, max,
-                            [vd, &inside_before](const Window<V> &w, Start s)
+                            [vd, vq, &inside_before](const Window<V> &w, Start s)
                                 TEXTSCAN_UNCHECKED_READS {
-                                  return unquoted_stops<V>(w, s, vd, inside_before);
+                                  return unquoted_stops<V>(w, s, vd, vq, inside_before);
                                 });
   if (n >= 0) return n;
   return cut_all_unquoted_walked<V>(text, delim, pieces, max);
@@ -324,17 +325,11 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
   const typename V::reg nul = V::zero();
   const std::uint64_t own = ~std::uint64_t{0} << s.skip;
   const std::uint64_t nuls = w.equal(nul) & own;
-  std::uint64_t spaces = w.equal(V::splat(' ')) & own;
-  std::uint64_t others = ~spaces & own;  // the NUL among them
+  const std::uint64_t spaces = w.equal(V::splat(' ')) & own;
   // The delimiters: with '\0' there are none, the token is the rest.
-  std::uint64_t delims = kSpaceDelim ? 0 : w.equal(delim) & ~nuls & own;
-  unsigned end = 64;
-  if (nuls != 0) {
-    end = lowest(nuls);
-    spaces = bits_up_to(spaces, end);
-    others = bits_up_to(others, end);
-    delims = bits_up_to(delims, end);
-  }
+  const std::uint64_t delims = kSpaceDelim ? 0 : w.equal(delim) & ~nuls & own;
+  // The characters that are not spaces, the NUL among them.
+  const std::uint64_t others = ~spaces & own;
   const std::uint64_t entry = skipping << s.skip;
   std::uint64_t starts, cuts;
   if (kSpaceDelim) {
@@ -349,11 +344,20 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
     const std::uint64_t into_spaces = passing & spaces;
     std::uint64_t behind;
     const bool carried = __builtin_add_overflow(spaces, into_spaces, &behind);
-    starts = (passing & others) | (behind & others);
+    starts = (passing | behind) & others;
     cuts = delims;
     skipping = (delims >> 63) | static_cast<std::uint64_t>(carried);
   }
-  if (end != 64) starts &= ~(std::uint64_t{1} << end);
+  // Each bit of `starts` and `cuts` is made from the bits at and below it
+  // (by shifts up, ANDs and an addition, which carries up), so the bits
+  // behind the NUL change none in front of it, and are cleared here, with
+  // the NUL's own start.
+  unsigned end = 64;
+  if (nuls != 0) {
+    end = lowest(nuls);
+    starts = bits_up_to(starts, end) & ~(std::uint64_t{1} << end);
+    cuts = bits_up_to(cuts, end);
+  }
   return {s.window + s.skip, s.window, starts, cuts, end};
 }
 
