@@ -326,11 +326,17 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
   const typename V::reg nul = V::zero();
   const std::uint64_t own = ~std::uint64_t{0} << s.skip;
   const std::uint64_t nuls = w.equal(nul) & own;
-  const std::uint64_t spaces = w.equal(V::splat(' ')) & own;
+  std::uint64_t spaces = w.equal(V::splat(' ')) & own;
+  std::uint64_t others = ~spaces & own;  // the NUL among them
   // The delimiters: with '\0' there are none, the token is the rest.
-  const std::uint64_t delims = kSpaceDelim ? 0 : w.equal(delim) & ~nuls & own;
-  // The characters that are not spaces, the NUL among them.
-  const std::uint64_t others = ~spaces & own;
+  std::uint64_t delims = kSpaceDelim ? 0 : w.equal(delim) & ~nuls & own;
+  unsigned end = 64;
+  if (nuls != 0) {
+    end = lowest(nuls);
+    spaces = bits_up_to(spaces, end);
+    others = bits_up_to(others, end);
+    delims = bits_up_to(delims, end);
+  }
   const std::uint64_t entry = skipping << s.skip;
   std::uint64_t starts, cuts;
   if (kSpaceDelim) {
@@ -345,20 +351,11 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
     const std::uint64_t into_spaces = passing & spaces;
     std::uint64_t behind;
     const bool carried = __builtin_add_overflow(spaces, into_spaces, &behind);
-    starts = (passing | behind) & others;
+    starts = (passing & others) | (behind & others);
     cuts = delims;
     skipping = (delims >> 63) | static_cast<std::uint64_t>(carried);
   }
-  // Each bit of `starts` and `cuts` is made from the bits at and below it
-  // (by shifts up, ANDs and an addition, which carries up), so the bits
-  // behind the NUL change none in front of it, and are cleared here, with
-  // the NUL's own start.
-  unsigned end = 64;
-  if (nuls != 0) {
-    end = lowest(nuls);
-    starts = bits_up_to(starts, end) & ~(std::uint64_t{1} << end);
-    cuts = bits_up_to(cuts, end);
-  }
+  if (end != 64) starts &= ~(std::uint64_t{1} << end);
   return {s.window + s.skip, s.window, starts, cuts, end};
 }
 
