@@ -83,7 +83,8 @@ TEXTSCAN_UNCHECKED_READS inline char *as_found(char *p) {
 TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::uint64_t bits,
                                                     std::size_t count, unsigned plus) {
   at += plus;
-  for (; count >= 4; count -= 4, out += 4) {
+  char **const end = out + count;
+  for (; end - out >= 4; out += 4) {
     out[0] = as_found(at + lowest(bits));
     bits &= bits - 1;
     out[1] = as_found(at + lowest(bits));
@@ -94,7 +95,7 @@ TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::u
     bits &= bits - 1;
   }
   for (; bits != 0; bits &= bits - 1) *out++ = at + lowest(bits);
-  return out;
+  return end;
 }
 
 // The stops of one window for split_all(): its delimiters and the place of
@@ -240,10 +241,11 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all(char *text, c
 template <class V>
 TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s,
                                                      typename V::reg delim,
+                                                     typename V::reg quote,
                                                      std::uint64_t &inside_before) {
   const typename V::reg nul = V::zero();
   std::uint64_t delims = w.equal(delim) >> s.skip;
-  std::uint64_t quotes = w.equal(V::splat('"')) >> s.skip;
+  std::uint64_t quotes = w.equal(quote) >> s.skip;
   std::uint64_t nuls = w.equal(nul) >> s.skip;
   if (nuls != 0) {
     // No bit behind the NUL may reach the prefix XOR of the quotes.
@@ -268,12 +270,12 @@ TEXTSCAN_UNCHECKED_READS inline Stops unquoted_stops(const Window<V> &w, Start s
 template <class V>
 TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_all_unquoted_walked(char *text, char delim,
                                                                         char **pieces, int max) {
-  const typename V::reg vd = V::splat(delim);
+  const typename V::reg vd = V::splat(delim), vq = V::hold(V::splat('"'));
   std::uint64_t inside_before = 0;
   return cut_all_walk<V>(text, vd, pieces, max,
-                         [vd, &inside_before](const Window<V> &w, Start s)
+                         [vd, vq, &inside_before](const Window<V> &w, Start s)
                              TEXTSCAN_UNCHECKED_READS {
-                               return unquoted_stops<V>(w, s, vd, inside_before);
+                               return unquoted_stops<V>(w, s, vd, vq, inside_before);
                              });
 }
 
@@ -282,12 +284,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_unquoted(char
                                                                              char delim,
                                                                              char **pieces,
                                                                              int max) {
-  const typename V::reg vd = V::splat(delim);
+  const typename V::reg vd = V::splat(delim), vq = V::hold(V::splat('"'));
   std::uint64_t inside_before = 0;
   const int n = cut_line<V>(text, vd, pieces, max,
-                            [vd, &inside_before](const Window<V> &w, Start s)
+                            [vd, vq, &inside_before](const Window<V> &w, Start s)
                                 TEXTSCAN_UNCHECKED_READS {
-                                  return unquoted_stops<V>(w, s, vd, inside_before);
+                                  return unquoted_stops<V>(w, s, vd, vq, inside_before);
                                 });
   if (n >= 0) return n;
   return cut_all_unquoted_walked<V>(text, delim, pieces, max);
@@ -357,14 +359,15 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
   return {s.window + s.skip, s.window, starts, cuts, end};
 }
 
-// Cuts the window of `m` at its cuts, `cuts` of them.
+// Cuts the window of `m` at its cuts.
 template <class V, bool kSpaceDelim>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void cut_token_stops(char *at,
                                                                              const TokenStops &m,
-                                                                             int cuts,
                                                                              typename V::reg delim) {
-  // Every delimiter in the window is cut, with any delimiter but ' '.
-  if (!kSpaceDelim && m.at == m.window && m.nul == 64 && cuts > 1) {
+  // Every delimiter in the window is cut, with any delimiter but ' ';
+  // where there are two or more, by one store of each register.
+  const bool several = (m.cuts & (m.cuts - 1)) != 0;
+  if (!kSpaceDelim && m.at == m.window && m.nul == 64 && several) {
     cut_every<V>(at, delim);
   } else {
     for (std::uint64_t c = m.cuts; c != 0; c &= c - 1) at[lowest(c)] = '\0';
@@ -396,7 +399,7 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_tokens_walked(char **cursor, 
     }
     const auto cuts = static_cast<int>(V::popcount(m.cuts));
     if (cuts < max - cut) {
-      cut_token_stops<V, kSpaceDelim>(at, m, cuts, vd);
+      cut_token_stops<V, kSpaceDelim>(at, m, vd);
       cut += cuts;
     } else {
       for (std::uint64_t c = m.cuts;; c &= c - 1) {
@@ -419,6 +422,18 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_tokens_walked(char **cursor, 
   }
 }
 
+// Whether `starts` tokens, with the cuts of the masks `cuts` and `more`,
+// leave the walk of next_token() calls within `max`: the tokens at most
+// `max`, the cuts fewer. The n-th cut ends the n-th token, so there are no
+// more cuts than tokens, and the cuts are counted only where the tokens
+// reach `max`.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline bool fit(int starts, std::uint64_t cuts, std::uint64_t more,
+                                         int max) {
+  if (starts < max) return true;
+  return starts == max && static_cast<int>(V::popcount(cuts) + V::popcount(more)) < max;
+}
+
 // The walk over a line whose NUL lies in the two windows at its first
 // character, both in its page, with room for every token and cut, as
 // cut_line() does it for split_all(): -1, having written nothing, for any
@@ -436,11 +451,10 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
   if (first.equal(V::zero()) != 0) {
     const TokenStops m = token_stops<V, kSpaceDelim>(first, at_text, delim, skipping);
     const auto starts = static_cast<int>(V::popcount(m.starts));
-    const auto cuts = static_cast<int>(V::popcount(m.cuts));
-    if (starts > max || cuts >= max) return -1;
+    if (!fit<V>(starts, m.cuts, 0, max)) return -1;
     char *at = writable(text, m.window);
     store_places(tokens, at, m.starts, static_cast<std::size_t>(starts), 0);
-    cut_token_stops<V, kSpaceDelim>(at, m, cuts, delim);
+    cut_token_stops<V, kSpaceDelim>(at, m, delim);
     *cursor = at + m.nul;
     return starts;
   }
@@ -452,15 +466,13 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
       token_stops<V, kSpaceDelim>(second, Start{text + kBlock, 0}, delim, skipping);
   const auto starts = static_cast<int>(V::popcount(m.starts));
   const auto more = static_cast<int>(V::popcount(n.starts));
-  const auto cuts = static_cast<int>(V::popcount(m.cuts));
-  const auto more_cuts = static_cast<int>(V::popcount(n.cuts));
-  if (starts + more > max || cuts + more_cuts >= max) return -1;
+  if (!fit<V>(starts + more, m.cuts, n.cuts, max)) return -1;
   char *at = writable(text, m.window);
   char *behind = writable(text, n.window);
   store_places(tokens, at, m.starts, static_cast<std::size_t>(starts), 0);
   store_places(tokens + starts, behind, n.starts, static_cast<std::size_t>(more), 0);
-  cut_token_stops<V, kSpaceDelim>(at, m, cuts, delim);
-  cut_token_stops<V, kSpaceDelim>(behind, n, more_cuts, delim);
+  cut_token_stops<V, kSpaceDelim>(at, m, delim);
+  cut_token_stops<V, kSpaceDelim>(behind, n, delim);
   *cursor = behind + n.nul;
   return starts + more;
 }
