@@ -108,35 +108,6 @@ TEXTSCAN_UNCHECKED_READS inline Cursor decode_bytes(const char *r, char *w, cons
   return {r, w};
 }
 
-// Where decoding starts: at the first '+' or '%', or at the terminating NUL
-// where the text holds neither and stays as it is. A text that starts with
-// one, as dense ones often do, goes to the decoder at once.
-template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *first_to_decode(char *text) {
-  if (*text == '%' || *text == '+') return text;
-  return text + (find_either<V>(text, '+', '%') - text);
-}
-
-// Decodes the text from `first` on with `decode`, ends it with its NUL and
-// returns where that NUL is. Out of line, so that a text with nothing to
-// decode, which the scan in front of it answers, takes none of the
-// decoder's frame.
-template <char *(*decode)(char *)>
-TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
-  char *end = decode(first);
-  *end = '\0';
-  return end;
-}
-
-// A variant's decoder of a whole text: the scan up to its first '+' or '%',
-// and `decode` from there.
-template <class V, char *(*decode)(char *)>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
-  char *first = first_to_decode<V>(text);
-  if (*first == '\0') return first;
-  return decode_and_end<decode>(first);
-}
-
 // The tables of the byte shuffles within each 16 bytes (V::shuffle16:
 // PSHUFB on x86, TBL on arm64), whose index bytes with the top bit set
 // give a zero byte.
@@ -395,6 +366,34 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::
   return T::shuffle16(T::shuffle16(x, shuffle), T::join16(gaps));
 }
 
+// Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
+template <class N>
+TEXTSCAN_UNCHECKED_READS inline void store_first(char *p, typename N::reg x, std::size_t size) {
+  const std::uint32_t first = N::first4(x);
+  std::memcpy(p, &first, size);
+}
+
+// Writes the first `n` bytes of `x`, 16 at most, exactly at `w`: in two
+// stores of 8, 4, 2 or 1 bytes that overlap where `n` is not a power of
+// two.
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_first(char *w,
+                                                                        typename N::reg x,
+                                                                        unsigned n) {
+  if (n >= 8) {
+    N::store8(w, x);
+    N::store8(w + n - 8, last_to_front<N>(x, 16 - (n - 8)));
+  } else if (n >= 4) {
+    store_first<N>(w, x, 4);
+    store_first<N>(w + n - 4, last_to_front<N>(x, 16 - (n - 4)), 4);
+  } else if (n >= 2) {
+    store_first<N>(w, x, 2);
+    store_first<N>(w + n - 2, last_to_front<N>(x, 16 - (n - 2)), 2);
+  } else if (n == 1) {
+    store_first<N>(w, x, 1);
+  }
+}
+
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
 // `bytes`, zero bytes behind them.
 template <class N>
@@ -436,32 +435,13 @@ struct Output {
     pending = {N::or_(N::and_(front, still), rest), total % 16};
   }
 
-  // Writes the pending bytes exactly, from the register, in two stores of
-  // 8, 4, 2 or 1 bytes that overlap where the count is not a power of two.
+  // Writes the pending bytes exactly, from the register.
   TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS char *flush() {
     const unsigned n = pending.count;
-    const reg x = pending.bytes;
-    if (n >= 8) {
-      N::store8(w, x);
-      N::store8(w + n - 8, last_to_front<N>(x, 16 - (n - 8)));
-    } else if (n >= 4) {
-      store_first(w, x, 4);
-      store_first(w + n - 4, last_to_front<N>(x, 16 - (n - 4)), 4);
-    } else if (n >= 2) {
-      store_first(w, x, 2);
-      store_first(w + n - 2, last_to_front<N>(x, 16 - (n - 2)), 2);
-    } else if (n == 1) {
-      store_first(w, x, 1);
-    }
+    write_first<N>(w, pending.bytes, n);
     w += n;
     pending = {N::zero(), 0};
     return w;
-  }
-
-  // Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
-  TEXTSCAN_UNCHECKED_READS static void store_first(char *p, reg x, std::size_t size) {
-    const std::uint32_t first = N::first4(x);
-    std::memcpy(p, &first, size);
   }
 };
 
@@ -625,6 +605,16 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
   return write_exactly(w, compacted_window(d, text & ~pair_digits, c));
 }
 
+// The characters of one 16-byte register decoded in place, and the bits of
+// the escapes that start in it; `ok` false where the rules leave them to the
+// byte loop.
+template <class N>
+struct Last16 {
+  typename N::reg decoded;
+  unsigned escape_starts;
+  bool ok;
+};
+
 // The same for the characters of one 16-byte register decoded in place,
 // `decoded`, with the escapes `escape_starts`: the text of `length`
 // characters (16 at most) at its front, the digits `carried` at its
@@ -677,8 +667,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last(
   if (((percents & bits_from_to(0, length)) | carried) == 0)
     return copy_last(r, length, out, form_of(n));
   if (length <= 16) {
-    if (Rules::append_last16(out, V::group16(window.lane[0], 0), length, carried, n))
+    const Last16<typename V::Narrow> d =
+        Rules::last16(V::group16(window.lane[0], 0), length, carried, n);
+    if (d.ok) {
+      append_decoded_last16(out, d.decoded, d.escape_starts, length, carried, form_of(n));
       return out.flush();
+    }
   } else if (char *end = Rules::write_last(out.flush(), window, 0, length, carried, c)) {
     return end;
   }
@@ -708,9 +702,10 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
 //   that the byte loop decodes the windows where they do, and that byte
 //   loop;
 // - in_place(): a window decoded in place;
-// - write_last(), append_last16(): the text's last characters decoded, in
-//   a window and in one 16-byte register, which return nullptr and false,
-//   having written nothing, where the byte loop must take them;
+// - write_last(), last16(): the text's last characters decoded, in a
+//   window (and written) and in one 16-byte register (decoded in place),
+//   which return nullptr and nothing, having written nothing, where the
+//   byte loop must take them;
 // - rest(): that byte loop, to the NUL.
 template <class Rules, class V>
 TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
@@ -845,13 +840,14 @@ struct FormRules {
     return write_decoded_last(w, d, from, length, carried, c);
   }
 
+  // The register's text of `length` characters decoded in place, or
+  // nothing (`ok` false) where its escapes overlap.
   template <class N>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static bool append_last16(
-      Output<N> &out, typename N::reg x, unsigned length, unsigned carried,
-      const FormConstants<N> &c) {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static Last16<N> last16(
+      typename N::reg x, unsigned length, unsigned carried, const FormConstants<N> &c) {
     const unsigned text = (1u << length) - 1;
     const unsigned percents = N::bits(N::eq(x, c.percent)) & text & ~carried;
-    if (escapes_overlap(percents)) return false;
+    if (escapes_overlap(percents)) return {x, 0, false};
     const unsigned escape_starts = percents & text >> 2;
     const unsigned truncated = percents & ~escape_starts;
     const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
@@ -861,14 +857,98 @@ struct FormRules {
           N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(lowest(truncated) - 1)));
       decoded = N::select(as_is, x, decoded);
     }
-    append_decoded_last16(out, decoded, escape_starts, length, carried, c);
-    return true;
+    return {decoded, escape_starts, true};
   }
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
     return decode_rest_bytewise(r, w);
   }
 };
+
+// Where decoding starts: at the first '+' or '%', or at the terminating NUL
+// where the text holds neither and stays as it is. A text that starts with
+// one, as dense ones often do, goes to the decoder at once.
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *first_to_decode(char *text) {
+  if (*text == '%' || *text == '+') return text;
+  return text + (find_either<V>(text, '+', '%') - text);
+}
+
+// Decodes the text from `first` on with `decode`, ends it with its NUL and
+// returns where that NUL is. Out of line, so that a text with nothing to
+// decode, which the scan in front of it answers, takes none of the
+// decoder's frame.
+template <char *(*decode)(char *)>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
+  char *end = decode(first);
+  *end = '\0';
+  return end;
+}
+
+// Whether T has a byte shuffle (T::shuffle16), which compacting takes.
+template <class T, class = void>
+struct Shuffles : std::false_type {};
+template <class T>
+struct Shuffles<T, std::void_t<decltype(sizeof(&T::shuffle16))>> : std::true_type {};
+
+// A text that ends in its first 16 bytes, `x`, loaded from its page: its
+// NUL at `length`, and `percents` and `pluses` its '%' and '+' bits in
+// front of it, not both 0. Decoded in the register and written exactly,
+// with its NUL: the '+' turned into spaces in place, and the escapes'
+// values compacted with the characters between them. Returns the decoded
+// text's end, or nullptr, having written nothing, where the rules leave
+// it to the byte loop (escapes that overlap).
+template <class Rules, class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_within_16(
+    char *text, typename N::reg x, unsigned length, unsigned percents) {
+  const auto c = Rules::template constants<N>();
+  if (percents == 0) {
+    write_first<N>(text, spaced(x, form_of(c)), length);
+    return text + length;
+  }
+  const Last16<N> d = Rules::last16(x, length, 0, c);
+  if (!d.ok) return nullptr;
+  const unsigned chars = (1u << length) - 1;
+  const unsigned escape_starts = d.escape_starts & chars;
+  const unsigned kept = chars & ~(escape_starts << 1 | escape_starts << 2);
+  // The compacted bytes are zero behind the kept ones: the byte behind
+  // them is the NUL.
+  const unsigned n = count16(kept);
+  write_first<N>(text, compact(d.decoded, kept, form_of(c)), n + 1);
+  return text + n;
+}
+
+// A variant's decoder of a whole text by `Rules`. A text that ends in its
+// first 16 bytes is decoded from the one register it takes
+// (decode_within_16()), where V has a byte shuffle; a longer one, or one
+// that the rules refuse, is scanned to its first '+' or '%' and decoded
+// from there with `decode`.
+template <class V, class Rules, char *(*decode)(char *)>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
+  using N = typename V::Narrow;
+  char *first;
+  if (fits_page(text, 16)) {
+    const typename N::reg x = N::load(text);
+    const unsigned nuls = N::bits(N::eq(x, N::zero()));
+    unsigned percents = N::bits(N::eq(x, N::splat('%')));
+    unsigned pluses = N::bits(N::eq(x, N::splat('+')));
+    if (nuls != 0) {
+      const unsigned chars = (nuls - 1) & ~nuls;
+      percents &= chars;
+      pluses &= chars;
+      if ((percents | pluses) == 0) return text + lowest(nuls);
+      if constexpr (Shuffles<N>::value) {
+        if (char *end = decode_within_16<Rules, N>(text, x, lowest(nuls), percents)) return end;
+      }
+    }
+    if ((percents | pluses) != 0) return decode_and_end<decode>(text + lowest(percents | pluses));
+    first = text + (find_either<V>(text + 16, '+', '%') - text);
+  } else {
+    first = first_to_decode<V>(text);
+  }
+  if (*first == '\0') return first;
+  return decode_and_end<decode>(first);
+}
 
 // The compacting decoder: every window in the register, but for windows
 // with overlapping escapes.

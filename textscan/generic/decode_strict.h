@@ -241,15 +241,13 @@ struct StrictRules {
   // The register holds the text's NUL or ends in front of it: the bytes
   // behind its 16 count as no digits.
   template <class N>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static bool append_last16(
-      Output<N> &out, typename N::reg x, unsigned length, unsigned carried,
-      const StrictConstants<N> &c) {
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static Last16<N> last16(
+      typename N::reg x, unsigned, unsigned, const StrictConstants<N> &c) {
     const StrictDigits<N> digits = strict_digits(x, c),
                           after = {N::zero(), N::eq(N::zero(), N::zero())};
     typename N::reg escapes;
     const typename N::reg decoded = decode_strict(x, digits, after, escapes, c);
-    append_decoded_last16(out, decoded, N::bits(escapes), length, carried, c.form);
-    return true;
+    return {decoded, N::bits(escapes), true};
   }
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
