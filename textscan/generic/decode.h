@@ -605,13 +605,13 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
   return write_exactly(w, compacted_window(d, text & ~pair_digits, c));
 }
 
-// The characters of one 16-byte register decoded in place, and the bits of
-// the escapes that start in it; `ok` false where the rules leave them to the
-// byte loop.
-template <class N>
-struct Last16 {
-  typename N::reg decoded;
-  unsigned escape_starts;
+// The characters of one register (of 16 or 32 bytes) decoded in place, and
+// the bits of the escapes that start in it; `ok` false where the rules leave
+// them to the byte loop.
+template <class T>
+struct InRegister {
+  typename T::reg decoded;
+  std::uint32_t escape_starts;
   bool ok;
 };
 
@@ -667,8 +667,8 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last(
   if (((percents & bits_from_to(0, length)) | carried) == 0)
     return copy_last(r, length, out, form_of(n));
   if (length <= 16) {
-    const Last16<typename V::Narrow> d =
-        Rules::last16(V::group16(window.lane[0], 0), length, carried, n);
+    const InRegister<typename V::Narrow> d =
+        Rules::last_in_register(V::group16(window.lane[0], 0), length, carried, n);
     if (d.ok) {
       append_decoded_last16(out, d.decoded, d.escape_starts, length, carried, form_of(n));
       return out.flush();
@@ -702,8 +702,8 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
 //   that the byte loop decodes the windows where they do, and that byte
 //   loop;
 // - in_place(): a window decoded in place;
-// - write_last(), last16(): the text's last characters decoded, in a
-//   window (and written) and in one 16-byte register (decoded in place),
+// - write_last(), last_in_register(): the text's last characters decoded,
+//   in a window (and written) and in one register (decoded in place),
 //   which return nullptr and nothing, having written nothing, where the
 //   byte loop must take them;
 // - rest(): that byte loop, to the NUL.
@@ -840,22 +840,23 @@ struct FormRules {
     return write_decoded_last(w, d, from, length, carried, c);
   }
 
-  // The register's text of `length` characters decoded in place, or
+  // The register's text of `length` characters (fewer than its width),
+  // the digits `carried` at its front left out, decoded in place; or
   // nothing (`ok` false) where its escapes overlap.
-  template <class N>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static Last16<N> last16(
-      typename N::reg x, unsigned length, unsigned carried, const FormConstants<N> &c) {
-    const unsigned text = (1u << length) - 1;
-    const unsigned percents = N::bits(N::eq(x, c.percent)) & text & ~carried;
+  template <class T>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static InRegister<T> last_in_register(
+      typename T::reg x, unsigned length, unsigned carried, const FormConstants<T> &c) {
+    const std::uint32_t text = (std::uint32_t{1} << length) - 1;
+    const std::uint32_t percents = T::bits(T::eq(x, c.percent)) & text & ~carried;
     if (escapes_overlap(percents)) return {x, 0, false};
-    const unsigned escape_starts = percents & text >> 2;
-    const unsigned truncated = percents & ~escape_starts;
-    const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
-    typename N::reg decoded = decode_in_place(x, values, c);
+    const std::uint32_t escape_starts = percents & text >> 2;
+    const std::uint32_t truncated = percents & ~escape_starts;
+    const typename T::reg values = pair_values<T>(hex_digits(x, c), T::zero(), c.high_nibble);
+    typename T::reg decoded = decode_in_place(x, values, c);
     if (truncated != 0) {
-      const typename N::reg as_is =
-          N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(lowest(truncated) - 1)));
-      decoded = N::select(as_is, x, decoded);
+      const typename T::reg as_is =
+          T::greater(T::load(kPlaces.at), T::splat(static_cast<char>(lowest(truncated) - 1)));
+      decoded = T::select(as_is, x, decoded);
     }
     return {decoded, escape_starts, true};
   }
@@ -891,58 +892,133 @@ struct Shuffles : std::false_type {};
 template <class T>
 struct Shuffles<T, std::void_t<decltype(sizeof(&T::shuffle16))>> : std::true_type {};
 
-// A text that ends in its first 16 bytes, `x`, loaded from its page: its
-// NUL at `length`, and `percents` and `pluses` its '%' and '+' bits in
-// front of it, not both 0. Decoded in the register and written exactly,
-// with its NUL: the '+' turned into spaces in place, and the escapes'
-// values compacted with the characters between them. Returns the decoded
-// text's end, or nullptr, having written nothing, where the rules leave
-// it to the byte loop (escapes that overlap).
-template <class Rules, class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_within_16(
-    char *text, typename N::reg x, unsigned length, unsigned percents) {
-  const auto c = Rules::template constants<N>();
-  if (percents == 0) {
-    write_first<N>(text, spaced(x, form_of(c)), length);
-    return text + length;
-  }
-  const Last16<N> d = Rules::last16(x, length, 0, c);
-  if (!d.ok) return nullptr;
-  const unsigned chars = (1u << length) - 1;
-  const unsigned escape_starts = d.escape_starts & chars;
-  const unsigned kept = chars & ~(escape_starts << 1 | escape_starts << 2);
-  // The compacted bytes are zero behind the kept ones: the byte behind
-  // them is the NUL.
-  const unsigned n = count16(kept);
-  write_first<N>(text, compact(d.decoded, kept, form_of(c)), n + 1);
-  return text + n;
+
+// Stores `kSize` bytes from `bytes` + `at`, where `at` is the bytes of `n`
+// above kSize's bit, at `w` + `at` where `n` has that bit and into
+// `scratch` where not.
+template <unsigned kSize>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void store_for_bit(char *w,
+                                                                          const char *bytes,
+                                                                          unsigned n,
+                                                                          char *scratch) {
+  const unsigned at = n & ~(2 * kSize - 1);
+  char *to = (n & kSize) != 0 ? w + at : scratch;
+  std::memcpy(to, bytes + at, kSize);
 }
 
-// A variant's decoder of a whole text by `Rules`. A text that ends in its
-// first 16 bytes is decoded from the one register it takes
-// (decode_within_16()), where V has a byte shuffle; a longer one, or one
-// that the rules refuse, is scanned to its first '+' or '%' and decoded
-// from there with `decode`.
+// Writes the first `n` bytes of `x`, fewer than 16, exactly at `w`, with
+// no branch: a store of 8, 4, 2 and 1 bytes for each bit of `n`, each
+// behind those of the higher bits, and those of the bits `n` lacks into a
+// scratch vector on the stack. Which sizes a short text's decoding writes
+// is as hard to predict as its escapes; the loop's last window, whose
+// sizes repeat from one text to the next, takes write_first().
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char *w,
+                                                                           typename N::reg x,
+                                                                           unsigned n) {
+  alignas(16) char bytes[16];
+  alignas(16) char scratch[16];
+  N::store(bytes, x);
+  store_for_bit<8>(w, bytes, n, scratch);
+  store_for_bit<4>(w, bytes, n, scratch);
+  store_for_bit<2>(w, bytes, n, scratch);
+  store_for_bit<1>(w, bytes, n, scratch);
+}
+
+// A text that ends in its first register `x` (of V or its Narrow type,
+// loaded from the text's page): its NUL at `length`, and `percents` its
+// '%' bits in front of it; it holds a '+' or a '%'. Decoded in the
+// register and written exactly, with its NUL: the '+' turned into spaces
+// in place, or the escapes' values compacted with the characters between
+// them. Returns the decoded text's end, or nullptr, having written
+// nothing, where the rules leave the text to the byte loop (escapes that
+// overlap). A register of 32 bytes holds a text of 16 characters or more.
+template <class Rules, class T>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(
+    char *text, typename T::reg x, unsigned length, std::uint32_t percents) {
+  using N = typename T::Narrow;
+  constexpr bool kTwo = T::kWidth == 32;
+  const auto c = Rules::template constants<T>();
+  if (percents == 0) {
+    const typename T::reg spaces = spaced(x, form_of(c));
+    if constexpr (kTwo) {
+      N::store(text, T::group16(spaces, 0));
+      write_below_16<N>(text + 16, T::group16(spaces, 1), length - 16);
+    } else {
+      write_below_16<N>(text, spaces, length);
+    }
+    return text + length;
+  }
+  const InRegister<T> d = Rules::last_in_register(x, length, 0, c);
+  if (!d.ok) return nullptr;
+  const std::uint32_t chars = (std::uint32_t{1} << length) - 1;
+  const std::uint32_t escape_starts = d.escape_starts & chars;
+  const std::uint32_t kept = chars & ~(escape_starts << 1 | escape_starts << 2);
+  // The compacted bytes are zero behind the kept ones of each 16, so in a
+  // register of two 16s the byte behind the last kept one is the NUL.
+  const typename T::reg compacted = compact(d.decoded, kept, form_of(c));
+  if constexpr (kTwo) {
+    alignas(16) char scratch[16];
+    Output<N> out{text, {N::zero(), 0}, scratch};
+    out.append(T::group16(compacted, 0), count16(kept & 0xFFFFu));
+    out.append(T::group16(compacted, 1), count16(kept >> 16) + 1);
+    write_below_16<N>(out.w, out.pending.bytes, out.pending.count);
+    return out.w + out.pending.count - 1;
+  } else {
+    const unsigned n = count16(kept);
+    write_below_16<N>(text, compacted, n);
+    text[n] = '\0';
+    return text + n;
+  }
+}
+
+// Decodes the text from its first '+' or '%', `first`, which lies in the
+// text's first V register, loaded from its page, and returns the decoded
+// text's end. A text that ends in that register, where V has a byte
+// shuffle, is decoded from it (decode_in_register(): one of 16 bytes where
+// the text ends in them); a longer one, or one that the rules refuse,
+// with `decode`, as decode_and_end() does. Out of line, as that one is.
+template <class V, class Rules, char *(*decode)(char *)>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_from_first_register(char *text,
+                                                                            char *first) {
+  if constexpr (Shuffles<typename V::Narrow>::value) {
+    const typename V::reg x = V::load(text);
+    if (const std::uint32_t nuls = V::bits(V::eq(x, V::zero()))) {
+      const unsigned length = lowest(nuls);
+      const std::uint32_t percents =
+          V::bits(V::eq(x, V::splat('%'))) & ((std::uint32_t{1} << length) - 1);
+      char *end;
+      if (V::kWidth == 16 || length < 16) {
+        end = decode_in_register<Rules, typename V::Narrow>(text, V::group16(x, 0), length,
+                                                            percents);
+      } else {
+        end = decode_in_register<Rules, V>(text, x, length, percents);
+      }
+      if (end != nullptr) return end;
+    }
+  }
+  char *end = decode(first);
+  *end = '\0';
+  return end;
+}
+
+// A variant's decoder of a whole text by `Rules`: the scan up to its first
+// '+' or '%', and from there decode_from_first_register() where that lies
+// in the text's first V register, `decode` where not.
 template <class V, class Rules, char *(*decode)(char *)>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
-  using N = typename V::Narrow;
+  using reg = typename V::reg;
   char *first;
-  if (fits_page(text, 16)) {
-    const typename N::reg x = N::load(text);
-    const unsigned nuls = N::bits(N::eq(x, N::zero()));
-    unsigned percents = N::bits(N::eq(x, N::splat('%')));
-    unsigned pluses = N::bits(N::eq(x, N::splat('+')));
-    if (nuls != 0) {
-      const unsigned chars = (nuls - 1) & ~nuls;
-      percents &= chars;
-      pluses &= chars;
-      if ((percents | pluses) == 0) return text + lowest(nuls);
-      if constexpr (Shuffles<N>::value) {
-        if (char *end = decode_within_16<Rules, N>(text, x, lowest(nuls), percents)) return end;
-      }
+  if (fits_page(text, V::kWidth)) {
+    const reg x = V::load(text);
+    const std::uint32_t stops = V::bits(V::eq(
+        V::min(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), x), V::zero()));
+    if (stops != 0) {
+      first = text + lowest(stops);
+      if (*first == '\0') return first;
+      return decode_from_first_register<V, Rules, decode>(text, first);
     }
-    if ((percents | pluses) != 0) return decode_and_end<decode>(text + lowest(percents | pluses));
-    first = text + (find_either<V>(text + 16, '+', '%') - text);
+    first = text + (find_either<V>(text + V::kWidth, '+', '%') - text);
   } else {
     first = first_to_decode<V>(text);
   }
