@@ -972,30 +972,26 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(
   }
 }
 
-// Decodes the text from its first '+' or '%', `first`, which lies in the
-// text's first V register, loaded from its page, and returns the decoded
-// text's end. A text that ends in that register, where V has a byte
-// shuffle, is decoded from it (decode_in_register(): one of 16 bytes where
-// the text ends in them); a longer one, or one that the rules refuse,
-// with `decode`, as decode_and_end() does. Out of line, as that one is.
+// Decodes a text that ends in its first V register `x`, loaded from its
+// page, its NUL bits `nuls`, from its first '+' or '%', `first`, and
+// returns the decoded text's end. Where V has a byte shuffle the text is
+// decoded from the register (decode_in_register(): one of 16 bytes where
+// the text ends in them); otherwise, or where the rules refuse, by
+// `decode`, as decode_and_end() does. Out of line, as that one is.
 template <class V, class Rules, char *(*decode)(char *)>
-TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_from_first_register(char *text,
-                                                                            char *first) {
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_in_first_register(char *text, char *first,
+                                                                          typename V::reg x,
+                                                                          std::uint32_t nuls) {
   if constexpr (Shuffles<typename V::Narrow>::value) {
-    const typename V::reg x = V::load(text);
-    if (const std::uint32_t nuls = V::bits(V::eq(x, V::zero()))) {
-      const unsigned length = lowest(nuls);
-      const std::uint32_t percents =
-          V::bits(V::eq(x, V::splat('%'))) & ((std::uint32_t{1} << length) - 1);
-      char *end;
-      if (V::kWidth == 16 || length < 16) {
-        end = decode_in_register<Rules, typename V::Narrow>(text, V::group16(x, 0), length,
-                                                            percents);
-      } else {
-        end = decode_in_register<Rules, V>(text, x, length, percents);
-      }
-      if (end != nullptr) return end;
+    const unsigned length = lowest(nuls);
+    const std::uint32_t percents = V::bits(V::eq(x, V::splat('%'))) & ((nuls - 1) & ~nuls);
+    char *end;
+    if (V::kWidth == 16 || length < 16) {
+      end = decode_in_register<Rules, typename V::Narrow>(text, V::group16(x, 0), length, percents);
+    } else {
+      end = decode_in_register<Rules, V>(text, x, length, percents);
     }
+    if (end != nullptr) return end;
   }
   char *end = decode(first);
   *end = '\0';
@@ -1003,20 +999,22 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_from_first_register(char
 }
 
 // A variant's decoder of a whole text by `Rules`: the scan up to its first
-// '+' or '%', and from there decode_from_first_register() where that lies
-// in the text's first V register, `decode` where not.
+// '+' or '%', and from there decode_in_first_register() where the text
+// ends in its first V register, `decode` where not.
 template <class V, class Rules, char *(*decode)(char *)>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
   using reg = typename V::reg;
   char *first;
   if (fits_page(text, V::kWidth)) {
     const reg x = V::load(text);
+    const std::uint32_t nuls = V::bits(V::eq(x, V::zero()));
     const std::uint32_t stops = V::bits(V::eq(
         V::min(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), x), V::zero()));
     if (stops != 0) {
       first = text + lowest(stops);
-      if (*first == '\0') return first;
-      return decode_from_first_register<V, Rules, decode>(text, first);
+      if (((stops & (0 - stops)) & nuls) != 0) return first;
+      if (nuls == 0) return decode_and_end<decode>(first);
+      return decode_in_first_register<V, Rules, decode>(text, first, x, nuls);
     }
     first = text + (find_either<V>(text + V::kWidth, '+', '%') - text);
   } else {
