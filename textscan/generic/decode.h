@@ -42,6 +42,11 @@
 // reading position left out. The bytes a load takes in behind the NUL
 // decide nothing.
 //
+// A text that ends in its first register (32 bytes for AVX2, 16 for the
+// others), loaded from its page, takes none of this: where V has a byte
+// shuffle it is decoded in that register, 16 bytes of it where it ends in
+// them, and written exactly (decode_text(), decode_in_register()).
+//
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
 #ifndef TEXTSCAN_GENERIC_DECODE_H_
@@ -377,8 +382,7 @@ TEXTSCAN_UNCHECKED_READS inline void store_first(char *p, typename N::reg x, std
 // stores of 8, 4, 2 or 1 bytes that overlap where `n` is not a power of
 // two.
 template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_first(char *w,
-                                                                        typename N::reg x,
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_first(char *w, typename N::reg x,
                                                                         unsigned n) {
   if (n >= 8) {
     N::store8(w, x);
@@ -892,7 +896,6 @@ struct Shuffles : std::false_type {};
 template <class T>
 struct Shuffles<T, std::void_t<decltype(sizeof(&T::shuffle16))>> : std::true_type {};
 
-
 // Stores `kSize` bytes from `bytes` + `at`, where `at` is the bytes of `n`
 // above kSize's bit, at `w` + `at` where `n` has that bit and into
 // `scratch` where not.
@@ -907,11 +910,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void store_for_bit(char *
 }
 
 // Writes the first `n` bytes of `x`, fewer than 16, exactly at `w`, with
-// no branch: a store of 8, 4, 2 and 1 bytes for each bit of `n`, each
-// behind those of the higher bits, and those of the bits `n` lacks into a
-// scratch vector on the stack. Which sizes a short text's decoding writes
-// is as hard to predict as its escapes; the loop's last window, whose
-// sizes repeat from one text to the next, takes write_first().
+// no branch on `n`: a store of 8, 4, 2 and 1 bytes for each bit of `n`,
+// each behind those of the higher bits, and those of the bits `n` lacks
+// into a scratch vector on the stack, each target chosen by a select.
+// Which sizes a short text's decoding writes is as hard to predict as its
+// escapes; the loop's last window, whose sizes repeat from one text to the
+// next, takes write_first().
 template <class N>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char *w,
                                                                            typename N::reg x,
@@ -1008,8 +1012,8 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *t
   if (fits_page(text, V::kWidth)) {
     const reg x = V::load(text);
     const std::uint32_t nuls = V::bits(V::eq(x, V::zero()));
-    const std::uint32_t stops = V::bits(V::eq(
-        V::min(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), x), V::zero()));
+    const std::uint32_t stops = V::bits(
+        V::eq(V::min(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), x), V::zero()));
     if (stops != 0) {
       first = text + lowest(stops);
       if (((stops & (0 - stops)) & nuls) != 0) return first;
