@@ -42,10 +42,10 @@
 // reading position left out. The bytes a load takes in behind the NUL
 // decide nothing.
 //
-// A text that ends in its first register (32 bytes for AVX2, 16 for the
-// others), loaded from its page, takes none of this: where V has a byte
-// shuffle it is decoded in that register, 16 bytes of it where it ends in
-// them, and written exactly (decode_text(), decode_in_register()).
+// A text that ends in the 16 bytes at its first character or at its first
+// '+' or '%', in its page, takes none of this: where V has a byte shuffle
+// it is decoded in one 16-byte register and written exactly
+// (decode_text(), decode_in_register()).
 //
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
@@ -929,73 +929,55 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char 
   store_for_bit<1>(w, bytes, n, scratch);
 }
 
-// A text that ends in its first register `x` (of V or its Narrow type,
-// loaded from the text's page): its NUL at `length`, and `percents` its
-// '%' bits in front of it; it holds a '+' or a '%'. Decoded in the
+// A text that ends in the 16-byte register `x`, loaded from its page: its
+// NUL at `length`, and a '+' or a '%' in front of it. Decoded in the
 // register and written exactly, with its NUL: the '+' turned into spaces
 // in place, or the escapes' values compacted with the characters between
 // them. Returns the decoded text's end, or nullptr, having written
 // nothing, where the rules leave the text to the byte loop (escapes that
-// overlap). A register of 32 bytes holds a text of 16 characters or more.
-template <class Rules, class T>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(
-    char *text, typename T::reg x, unsigned length, std::uint32_t percents) {
-  using N = typename T::Narrow;
-  constexpr bool kTwo = T::kWidth == 32;
-  const auto c = Rules::template constants<T>();
-  if (percents == 0) {
-    const typename T::reg spaces = spaced(x, form_of(c));
-    if constexpr (kTwo) {
-      N::store(text, T::group16(spaces, 0));
-      write_below_16<N>(text + 16, T::group16(spaces, 1), length - 16);
-    } else {
-      write_below_16<N>(text, spaces, length);
-    }
+// overlap).
+template <class Rules, class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(char *text,
+                                                                                typename N::reg x,
+                                                                                unsigned length) {
+  const auto c = Rules::template constants<N>();
+  const unsigned chars = (1u << length) - 1;
+  if ((N::bits(N::eq(x, form_of(c).percent)) & chars) == 0) {
+    write_below_16<N>(text, spaced(x, form_of(c)), length);
     return text + length;
   }
-  const InRegister<T> d = Rules::last_in_register(x, length, 0, c);
+  const InRegister<N> d = Rules::last_in_register(x, length, 0, c);
   if (!d.ok) return nullptr;
-  const std::uint32_t chars = (std::uint32_t{1} << length) - 1;
-  const std::uint32_t escape_starts = d.escape_starts & chars;
-  const std::uint32_t kept = chars & ~(escape_starts << 1 | escape_starts << 2);
-  // The compacted bytes are zero behind the kept ones of each 16, so in a
-  // register of two 16s the byte behind the last kept one is the NUL.
-  const typename T::reg compacted = compact(d.decoded, kept, form_of(c));
-  if constexpr (kTwo) {
-    alignas(16) char scratch[16];
-    Output<N> out{text, {N::zero(), 0}, scratch};
-    out.append(T::group16(compacted, 0), count16(kept & 0xFFFFu));
-    out.append(T::group16(compacted, 1), count16(kept >> 16) + 1);
-    write_below_16<N>(out.w, out.pending.bytes, out.pending.count);
-    return out.w + out.pending.count - 1;
-  } else {
-    const unsigned n = count16(kept);
-    write_below_16<N>(text, compacted, n);
-    text[n] = '\0';
-    return text + n;
-  }
+  const unsigned escape_starts = d.escape_starts & chars;
+  const unsigned kept = chars & ~(escape_starts << 1 | escape_starts << 2);
+  const unsigned n = count16(kept);
+  write_below_16<N>(text, compact(d.decoded, kept, form_of(c)), n);
+  text[n] = '\0';
+  return text + n;
 }
 
 // Decodes a text that ends in its first V register `x`, loaded from its
 // page, its NUL bits `nuls`, from its first '+' or '%', `first`, and
-// returns the decoded text's end. Where V has a byte shuffle the text is
-// decoded from the register (decode_in_register(): one of 16 bytes where
-// the text ends in them); otherwise, or where the rules refuse, by
-// `decode`, as decode_and_end() does. Out of line, as that one is.
+// returns the decoded text's end. Where V has a byte shuffle and the text
+// ends in the 16 bytes at its first character, or at `first` in the page,
+// those are decoded in one register (decode_in_register()); otherwise, or
+// where the rules refuse, the text is decoded by `decode`, as
+// decode_and_end() does. Out of line, as that one is.
 template <class V, class Rules, char *(*decode)(char *)>
 TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_in_first_register(char *text, char *first,
                                                                           typename V::reg x,
                                                                           std::uint32_t nuls) {
   if constexpr (Shuffles<typename V::Narrow>::value) {
-    const unsigned length = lowest(nuls);
-    const std::uint32_t percents = V::bits(V::eq(x, V::splat('%'))) & ((nuls - 1) & ~nuls);
-    char *end;
-    if (V::kWidth == 16 || length < 16) {
-      end = decode_in_register<Rules, typename V::Narrow>(text, V::group16(x, 0), length, percents);
-    } else {
-      end = decode_in_register<Rules, V>(text, x, length, percents);
+    using N = typename V::Narrow;
+    const unsigned end = lowest(nuls);
+    char *decoded = nullptr;
+    if (end < 16) {
+      decoded = decode_in_register<Rules, N>(text, V::group16(x, 0), end);
+    } else if (end - static_cast<unsigned>(first - text) < 16 && fits_page(first, 16)) {
+      decoded = decode_in_register<Rules, N>(first, N::load(first),
+                                             end - static_cast<unsigned>(first - text));
     }
-    if (end != nullptr) return end;
+    if (decoded != nullptr) return decoded;
   }
   char *end = decode(first);
   *end = '\0';
