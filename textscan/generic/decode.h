@@ -371,33 +371,6 @@ TEXTSCAN_UNCHECKED_READS inline typename T::reg compact(typename T::reg x, std::
   return T::shuffle16(T::shuffle16(x, shuffle), T::join16(gaps));
 }
 
-// Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
-template <class N>
-TEXTSCAN_UNCHECKED_READS inline void store_first(char *p, typename N::reg x, std::size_t size) {
-  const std::uint32_t first = N::first4(x);
-  std::memcpy(p, &first, size);
-}
-
-// Writes the first `n` bytes of `x`, 16 at most, exactly at `w`: in two
-// stores of 8, 4, 2 or 1 bytes that overlap where `n` is not a power of
-// two.
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_first(char *w, typename N::reg x,
-                                                                        unsigned n) {
-  if (n >= 8) {
-    N::store8(w, x);
-    N::store8(w + n - 8, last_to_front<N>(x, 16 - (n - 8)));
-  } else if (n >= 4) {
-    store_first<N>(w, x, 4);
-    store_first<N>(w + n - 4, last_to_front<N>(x, 16 - (n - 4)), 4);
-  } else if (n >= 2) {
-    store_first<N>(w, x, 2);
-    store_first<N>(w + n - 2, last_to_front<N>(x, 16 - (n - 2)), 2);
-  } else if (n == 1) {
-    store_first<N>(w, x, 1);
-  }
-}
-
 // Decoded bytes that wait for a whole vector: `count` bytes at the front of
 // `bytes`, zero bytes behind them.
 template <class N>
@@ -439,13 +412,32 @@ struct Output {
     pending = {N::or_(N::and_(front, still), rest), total % 16};
   }
 
-  // Writes the pending bytes exactly, from the register.
+  // Writes the pending bytes exactly, from the register, in two stores of
+  // 8, 4, 2 or 1 bytes that overlap where the count is not a power of two.
   TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS char *flush() {
     const unsigned n = pending.count;
-    write_first<N>(w, pending.bytes, n);
+    const reg x = pending.bytes;
+    if (n >= 8) {
+      N::store8(w, x);
+      N::store8(w + n - 8, last_to_front<N>(x, 16 - (n - 8)));
+    } else if (n >= 4) {
+      store_first(w, x, 4);
+      store_first(w + n - 4, last_to_front<N>(x, 16 - (n - 4)), 4);
+    } else if (n >= 2) {
+      store_first(w, x, 2);
+      store_first(w + n - 2, last_to_front<N>(x, 16 - (n - 2)), 2);
+    } else if (n == 1) {
+      store_first(w, x, 1);
+    }
     w += n;
     pending = {N::zero(), 0};
     return w;
+  }
+
+  // Stores the first `size` bytes of `x`, 1, 2 or 4 of them.
+  TEXTSCAN_UNCHECKED_READS static void store_first(char *p, reg x, std::size_t size) {
+    const std::uint32_t first = N::first4(x);
+    std::memcpy(p, &first, size);
   }
 };
 
@@ -609,7 +601,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
   return write_exactly(w, compacted_window(d, text & ~pair_digits, c));
 }
 
-// The characters of one register (of 16 or 32 bytes) decoded in place, and
+// The characters of one 16-byte register decoded in place, and
 // the bits of the escapes that start in it; `ok` false where the rules leave
 // them to the byte loop.
 template <class T>
@@ -844,7 +836,7 @@ struct FormRules {
     return write_decoded_last(w, d, from, length, carried, c);
   }
 
-  // The register's text of `length` characters (fewer than its width),
+  // The register's text of `length` characters (16 at most),
   // the digits `carried` at its front left out, decoded in place; or
   // nothing (`ok` false) where its escapes overlap.
   template <class T>
@@ -915,7 +907,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void store_for_bit(char *
 // into a scratch vector on the stack, each target chosen by a select.
 // Which sizes a short text's decoding writes is as hard to predict as its
 // escapes; the loop's last window, whose sizes repeat from one text to the
-// next, takes write_first().
+// next, takes Output::flush().
 template <class N>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char *w,
                                                                            typename N::reg x,
