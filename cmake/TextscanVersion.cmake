@@ -8,7 +8,7 @@ math(EXPR TEXTSCAN_VERSION_NUMBER
   "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
 set(TEXTSCAN_VERSION_HEADER ${PROJECT_BINARY_DIR}/include/textscan/version.h)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in ${TEXTSCAN_VERSION_HEADER} @ONLY)
-foreach(library textscan textscan_static)
+foreach(library textscan textscan_static textscan_scan)
   if(TARGET ${library})
     target_include_directories(${library} PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
   endif()

@@ -174,4 +174,26 @@ const char *first_of(const char *text, char a, char b) {
   return text + std::min(cut_offset(text, a), cut_offset(text, b));
 }
 
+BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
+  BlockStops out;
+  const std::size_t left = 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
+  std::size_t end = 0;  // the NUL's place, or the block's end
+  while (end < left && p[end] != '\0') ++end;
+  if (end < left) out.nul = std::uint64_t{1} << end;
+  // With '"' as the delimiter each quote cuts, as split_at_unquoted() does,
+  // and no section opens.
+  const bool sections = kind == 1 && delim != '"';
+  out.quoted = sections && quoted;
+  for (std::size_t i = 0; i < end; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (kind == 2 && p[i] == ' ') out.spaces |= bit;
+    if (sections && p[i] == '"') {
+      out.quoted = !out.quoted;
+    } else if (p[i] == delim && !out.quoted) {
+      out.delims |= bit;
+    }
+  }
+  return out;
+}
+
 }  // namespace textscan_model

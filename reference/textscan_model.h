@@ -5,6 +5,8 @@
 #ifndef TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_
 #define TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_
 
+#include <cstdint>
+
 namespace textscan_model {
 
 char *next_token(char **cursor, char delim);
@@ -28,6 +30,17 @@ char *form_decode_strict(char *text);
 // terminating NUL, the nearer of the places where split_at() would cut the
 // text at `a` and at `b`.
 const char *first_of(const char *text, char a, char b);
+
+// The masks of the ranges' block scan (textscan_detail_block_stops() of
+// textscan.hpp, which says what they hold): bit i for p[i], from `p` to
+// the end of its aligned 64-byte block. `kind` is 0 for the delimiters, 1
+// for those outside quoted sections (`quoted` true where `p` stands inside
+// one), 2 for the delimiters and the spaces.
+struct BlockStops {
+  std::uint64_t delims = 0, spaces = 0, nul = 0;
+  bool quoted = false;  // how the block ends
+};
+BlockStops block_stops(const char *p, char delim, int kind, bool quoted);
 
 }  // namespace textscan_model
 

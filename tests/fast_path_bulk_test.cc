@@ -32,12 +32,14 @@ using textscan_test::kMaxSweepLength;
 
 using CutAll = int (*)(char *, char, char **, int) noexcept;
 using CutTokens = int (*)(char **, char, char **, int) noexcept;
+using BlockStops = textscan_detail_block (*)(const char *, char, int, std::uint64_t) noexcept;
 
 struct BulkVariant {
   const char *name;
   CutAll cut_all;
   CutAll cut_all_unquoted;
   CutTokens cut_tokens;
+  BlockStops block_stops;
   bool (*runs)();  // whether this processor can run the variant
 };
 
@@ -45,7 +47,8 @@ struct BulkVariant {
 std::vector<BulkVariant> bulk_variants() {
   std::vector<BulkVariant> v;
   const auto add = [&v](const textscan_detail::Variant &x) {
-    v.push_back({x.name, x.scans.cut_all, x.scans.cut_all_unquoted, x.scans.cut_tokens, x.usable});
+    v.push_back({x.name, x.scans.cut_all, x.scans.cut_all_unquoted, x.scans.cut_tokens,
+                 x.scans.block_stops, x.usable});
   };
   add(textscan_detail::kDispatched);
   for (const textscan_detail::Variant &x : textscan_detail::kVariants) add(x);
@@ -360,6 +363,67 @@ TEST_P(Bulk, StaysInThePagesOfTheText) {
                     "")
               << name_of(c.kernel) << ", starting behind the guard, length " << length;
         }
+      }
+    }
+  }
+}
+
+// The ranges' block scan against the model: every start in a block, the
+// bytes in front of the start and behind the NUL made of the bytes that
+// matter (NULs, quotes, delimiters, spaces), which must count for nothing,
+// each kind with each quote state coming in, and delimiters that are
+// special to it ('"', ' ', '\0'). Then the last block of a page before an
+// inaccessible one and the first block behind one, where a read outside
+// the block faults.
+TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
+  const BulkVariant &v = GetParam();
+  std::mt19937 rng(64);
+  const char kBytes[] = {'a', ',', '"', ' ', '\0', '\xA5', ';', 'a', 'a', ' '};
+  const char kDelims[] = {',', ' ', '"', '\0', '\xA5'};
+  auto check = [&](const char *p, char delim, int kind, bool quoted) {
+    const textscan_detail_block got = v.block_stops(p, delim, kind, quoted ? ~std::uint64_t{0} : 0);
+    const textscan_model::BlockStops want = textscan_model::block_stops(p, delim, kind, quoted);
+    const std::string what = "kind " + std::to_string(kind) + ", delimiter " +
+                             escaped(std::string(1, delim)) + ", quoted " +
+                             std::to_string(quoted) + ", at " +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(p) % 64) +
+                             " in the block \"" + escaped(std::string(p, 64 - reinterpret_cast<std::uintptr_t>(p) % 64)) + "\"";
+    EXPECT_EQ(got.delims, want.delims) << what;
+    EXPECT_EQ(got.spaces, kind == 2 ? want.spaces : 0) << what;
+    EXPECT_EQ(got.nul, want.nul) << what;
+    EXPECT_EQ(got.quoted, want.quoted ? ~std::uint64_t{0} : 0) << what;
+    return !::testing::Test::HasFailure();
+  };
+  alignas(64) char block[64];
+  for (int round = 0; round < 400; ++round) {
+    // Dense in the bytes that matter, or nearly plain, and in some rounds
+    // no NUL at all.
+    const unsigned spread = round % 3 == 0 ? 3 : static_cast<unsigned>(sizeof kBytes);
+    for (char &c : block) c = kBytes[rng() % spread == 0 ? 0 : rng() % sizeof kBytes];
+    if (round % 4 == 0) {
+      for (char &c : block) {
+        if (c == '\0') c = '"';
+      }
+    }
+    for (unsigned at = 0; at < 64; ++at) {
+      for (char delim : kDelims) {
+        for (int kind = 0; kind < 3; ++kind) {
+          for (bool quoted : {false, true}) {
+            if (quoted && kind != 1) continue;
+            ASSERT_TRUE(check(block + at, delim, kind, quoted));
+          }
+        }
+      }
+    }
+  }
+  FencedPages pages(1);
+  char *const last = pages.end() - 64;
+  for (int round = 0; round < 50; ++round) {
+    for (char *b : {pages.begin(), last}) {
+      for (std::size_t i = 0; i < 64; ++i) b[i] = kBytes[rng() % sizeof kBytes];
+      if (b == last) b[63] = '\0';  // the text ends in the page
+      for (unsigned at = 0; at < 64; ++at) {
+        ASSERT_TRUE(check(b + at, ',', static_cast<int>(at % 3), round % 2 == 0));
       }
     }
   }

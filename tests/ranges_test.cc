@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guarded_buffer.h"
 #include "random_text.h"
 #include "text_buffer.h"
 #include "textscan_model.h"
@@ -583,6 +584,110 @@ TEST(Ranges, WalkInLockstepAtTheEdgesOfTheLookAhead) {
       ExpectLockstep(Walk::kPairs, query, '&', 0, way);
       ExpectLockstep(Walk::kStrictPairs, query, '&', 0, way);
     }
+  }
+}
+
+// Where the walk meets the edges of the aligned 64-byte blocks it scans:
+// pieces that run across one or several edges, a delimiter as a block's
+// first or last character, a text that ends at a block's last byte or at
+// the first of the next, a quoted section open across edges (closed, or
+// never), and runs of spaces in front of a token across an edge. Each at
+// every start in a block.
+TEST(Ranges, WalkInLockstepAcrossTheEdgesOfBlocks) {
+  std::vector<std::string> texts;
+  for (std::size_t n : {62u, 63u, 64u, 65u, 127u, 128u, 129u}) texts.push_back(std::string(n, 'x'));
+  texts.push_back(std::string(70, 'a') + "," + std::string(130, 'b') + ",c");
+  texts.push_back(std::string(63, 'a') + ",b," + std::string(62, 'c') + ",");
+  texts.push_back("a,\"" + std::string(80, ',') + "\",b," + std::string(60, 'c') + ",d");
+  texts.push_back("a,\"" + std::string(150, ',') + "\"\",\"" + std::string(40, ',') + "\",e");
+  texts.push_back("a,b,\"" + std::string(140, ','));  // never closed
+  texts.push_back("x," + std::string(100, ' ') + "y," + std::string(64, ' ') + "z" +
+                  std::string(70, ' '));
+  texts.push_back(std::string(66, ' ') + "q" + std::string(64, ' ') + "r");
+  std::string dense;
+  for (int i = 0; i < 90; ++i) dense += i % 5 == 0 ? "\"," : i % 7 == 0 ? " , " : "a,";
+  texts.push_back(dense);
+  for (const std::string &text : texts) {
+    for (std::size_t align = 0; align < 64; ++align) {
+      for (char delim : {',', ' '}) {
+        for (Walk walk : {Walk::kTokens, Walk::kPieces, Walk::kFields}) {
+          const int way = static_cast<int>((align + static_cast<std::size_t>(walk)) % 3);
+          SCOPED_TRACE("walk " + std::to_string(static_cast<int>(walk)) + ", way " +
+                       std::to_string(way) + ", text \"" + text + "\", delimiter '" + delim +
+                       "', alignment " + std::to_string(align));
+          ExpectLockstep(walk, text, delim, align, way);
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// A walk left by `break` at any piece, the range gone: the text is cut up
+// to that piece and as it was behind it, as the loop of single calls leaves it
+// when it stops there.
+TEST(Ranges, AWalkStoppedAtAnyPieceLeavesTheRestAsItWas) {
+  const std::string text = "a, \"b,c\",," + std::string(70, 'd') + ",  e,\"" +
+                           std::string(60, ',') + "\",f, g";
+  for (Walk walk : {Walk::kTokens, Walk::kPieces, Walk::kFields}) {
+    for (std::size_t stop = 0; stop < 12; ++stop) {
+      SCOPED_TRACE("walk " + std::to_string(static_cast<int>(walk)) + ", stopped after " +
+                   std::to_string(stop) + " pieces");
+      TextBuffer buf(text, '\xA5', 61);
+      TextBuffer model_buf(text, '\xA5', 61);
+      ModelWalk model(walk, model_buf, ',');
+      Places expected;
+      std::size_t taken = 0;
+      auto take = [&](auto &&range) {
+        // The piece the loop breaks on has been handed out too.
+        for (std::string_view piece : range) {
+          ASSERT_TRUE(model.step(expected));
+          EXPECT_EQ(PlacesOf(piece, buf), expected);
+          if (taken++ == stop) break;
+        }
+      };
+      if (walk == Walk::kTokens) take(textscan::tokens(buf.data(), ','));
+      if (walk == Walk::kPieces) take(textscan::pieces(buf.data(), ','));
+      if (walk == Walk::kFields) take(textscan::fields(buf.data(), ','));
+      EXPECT_EQ(escaped(buf.text()), escaped(model_buf.text()));
+      EXPECT_TRUE(buf.fill_intact());
+    }
+  }
+}
+
+// Texts whose NUL is the last byte before an inaccessible page, and texts
+// that start at the first byte behind one: a block scan that read past the
+// block that holds its text faults.
+TEST(Ranges, StayInThePagesOfTheText) {
+  textscan_test::RandomText random(20261225);
+  std::mt19937 rng(20261225);
+  for (std::size_t length = 0; length <= 200; ++length) {
+    const char delim = length % 3 == 0 ? ' ' : ',';
+    const std::string text = length % 2 == 0 ? random.text(length, delim)
+                                             : ManyPieces(random, rng, delim).substr(0, length);
+    SCOPED_TRACE("text \"" + escaped(text) + "\", delimiter '" + delim + "'");
+    for (textscan_test::Guard guard : {textscan_test::Guard::kBehind, textscan_test::Guard::kInFront}) {
+      const std::string bytes = text + '\0';
+      {
+        textscan_test::GuardedBuffer buf(bytes, guard);
+        Pieces got;
+        for (std::string_view token : textscan::tokens(buf.data(), delim)) got.emplace_back(token);
+        EXPECT_EQ(got, ModelTokens(text, delim));
+      }
+      {
+        textscan_test::GuardedBuffer buf(bytes, guard);
+        Pieces got;
+        for (std::string_view piece : textscan::pieces(buf.data(), delim)) got.emplace_back(piece);
+        EXPECT_EQ(got, ModelSplit(text, delim, false));
+      }
+      {
+        textscan_test::GuardedBuffer buf(bytes, guard);
+        Pieces got;
+        for (std::string_view field : textscan::fields(buf.data(), delim)) got.emplace_back(field);
+        EXPECT_EQ(got, ModelSplit(text, delim, true));
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

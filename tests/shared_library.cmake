@@ -1,4 +1,5 @@
-# Checks that the shared library exports the routines and nothing else,
+# Checks that the shared library exports the routines and nothing else
+# (but the internal scan that textscan.hpp calls),
 # that its own calls reach none of them through the PLT (where another
 # library could interpose them), and that it needs nothing beyond the C
 # library: no C++ runtime, no libgcc_s.
@@ -6,7 +7,9 @@
 #   cmake -DNM=<nm> -DOBJDUMP=<objdump> -DREADELF=<readelf>
 #         -DLIBRARY=<libtextscan.so> -P shared_library.cmake
 set(routines count_char form_decode form_decode_end form_decode_strict hex_pair_value next_token
-  next_tokens split_all split_all_unquoted split_at split_at_unquoted)
+  next_tokens split_all split_all_unquoted split_at split_at_unquoted
+  # The block scan of the ranges of textscan.hpp, which the header calls.
+  textscan_detail_block_stops)
 
 function(run out)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE status)

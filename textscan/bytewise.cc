@@ -2,6 +2,7 @@
 // variants in x86/ and arm/ give exactly their answers, and run them
 // under valgrind.
 #include <cstddef>
+#include <cstdint>
 
 #include "escapes.h"
 #include "scan.h"
@@ -128,6 +129,30 @@ int cut_tokens_bytewise(char **cursor, char delim, char **tokens, int max) noexc
   }
   *cursor = p;
   return n;
+}
+
+textscan_detail_block block_stops_bytewise(const char *p, char delim, int kind,
+                                           std::uint64_t quoted) noexcept {
+  textscan_detail_block m{0, 0, 0, 0};
+  const bool by_quotes = kind == textscan_detail_quoted && delim != '"';
+  bool inside = by_quotes && quoted != 0;
+  // The bytes from `p` to the end of its aligned block, or to the NUL.
+  const unsigned n = 64 - static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  for (unsigned i = 0; i < n; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] == '\0') {
+      m.nul = bit;
+      break;
+    }
+    if (p[i] == delim) {
+      if (!inside) m.delims |= bit;
+    } else if (by_quotes && p[i] == '"') {
+      inside = !inside;
+    }
+    if (kind == textscan_detail_spaced && p[i] == ' ') m.spaces |= bit;
+  }
+  if (inside) m.quoted = ~std::uint64_t{0};
+  return m;
 }
 
 }  // namespace textscan_detail

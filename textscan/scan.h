@@ -16,6 +16,9 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+
+#include <textscan/textscan.hpp>
 
 #include "platform.h"
 
@@ -77,6 +80,15 @@ int cut_all_unquoted_bytewise(char *text, char delim, char **pieces, int max) no
 int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept;
 int cut_tokens_bytewise(char **cursor, char delim, char **tokens, int max) noexcept;
 
+// The masks of the aligned 64-byte block that holds `p`, from `p` on, that
+// the ranges of textscan.hpp walk, as textscan_detail_block_stops() gives
+// them (textscan.hpp says what they hold), which hands its call on. It
+// writes nothing.
+textscan_detail_block block_stops(const char *p, char delim, int kind,
+                                  std::uint64_t quoted) noexcept;
+textscan_detail_block block_stops_bytewise(const char *p, char delim, int kind,
+                                           std::uint64_t quoted) noexcept;
+
 // The scans of each vector variant: those of the build's instruction
 // sets, defined in x86/<variant>.cc and arm/neon.cc.
 #define TEXTSCAN_DECLARE_VARIANT(variant)                                                  \
@@ -87,7 +99,9 @@ int cut_tokens_bytewise(char **cursor, char delim, char **tokens, int max) noexc
   char *decode_in_place_strict_##variant(char *text) noexcept;                             \
   int cut_all_##variant(char *text, char delim, char **pieces, int max) noexcept;          \
   int cut_all_unquoted_##variant(char *text, char delim, char **pieces, int max) noexcept; \
-  int cut_tokens_##variant(char **cursor, char delim, char **tokens, int max) noexcept;
+  int cut_tokens_##variant(char **cursor, char delim, char **tokens, int max) noexcept;    \
+  textscan_detail_block block_stops_##variant(const char *p, char delim, int kind,         \
+                                              std::uint64_t quoted) noexcept;
 #ifdef TEXTSCAN_SSE2
 TEXTSCAN_DECLARE_VARIANT(sse2)
 #endif

@@ -13,6 +13,7 @@
 //   of the build runs (SSE2 on 32-bit x86 builds without the AVX2 and
 //   SSSE3 files, NEON, the byte loops), the name calls it with no test.
 #include <cstddef>
+#include <cstdint>
 
 #include "processor.h"
 #include "scan.h"
@@ -99,6 +100,7 @@ TEXTSCAN_RESOLVER(decode_in_place_strict)
 TEXTSCAN_RESOLVER(cut_all)
 TEXTSCAN_RESOLVER(cut_all_unquoted)
 TEXTSCAN_RESOLVER(cut_tokens)
+TEXTSCAN_RESOLVER(block_stops)
 }
 #undef TEXTSCAN_RESOLVER
 
@@ -118,6 +120,9 @@ int cut_all_unquoted(char *text, char delim, char **pieces, int max) noexcept
     __attribute__((ifunc("textscan_resolve_cut_all_unquoted")));
 int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept
     __attribute__((ifunc("textscan_resolve_cut_tokens")));
+textscan_detail_block block_stops(const char *p, char delim, int kind,
+                                  std::uint64_t quoted) noexcept
+    __attribute__((ifunc("textscan_resolve_block_stops")));
 
 #else
 
@@ -146,6 +151,10 @@ TEXTSCAN_UNCHECKED_READS int cut_all_unquoted(char *text, char delim, char **pie
 TEXTSCAN_UNCHECKED_READS int cut_tokens(char **cursor, char delim, char **tokens,
                                         int max) noexcept {
   return call_first_usable<&Scans::cut_tokens>(cursor, delim, tokens, max);
+}
+TEXTSCAN_UNCHECKED_READS textscan_detail_block block_stops(const char *p, char delim, int kind,
+                                                           std::uint64_t quoted) noexcept {
+  return call_first_usable<&Scans::block_stops>(p, delim, kind, quoted);
 }
 
 #endif

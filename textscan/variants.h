@@ -14,6 +14,7 @@
 #define TEXTSCAN_VARIANTS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "processor.h"
@@ -31,6 +32,8 @@ struct Scans {
   int (*cut_all)(char *text, char delim, char **pieces, int max) noexcept;
   int (*cut_all_unquoted)(char *text, char delim, char **pieces, int max) noexcept;
   int (*cut_tokens)(char **cursor, char delim, char **tokens, int max) noexcept;
+  textscan_detail_block (*block_stops)(const char *p, char delim, int kind,
+                                       std::uint64_t quoted) noexcept;
 };
 
 struct Variant {
@@ -49,7 +52,7 @@ constexpr bool every_processor() noexcept { return true; }
   {                                                                                     \
     find_either_##variant, count_to_end_##variant, cut_unquoted_##variant,              \
         decode_in_place_##variant, decode_in_place_strict_##variant, cut_all_##variant, \
-        cut_all_unquoted_##variant, cut_tokens_##variant                                \
+        cut_all_unquoted_##variant, cut_tokens_##variant, block_stops_##variant         \
   }
 
 inline constexpr Variant kVariants[] = {
@@ -78,7 +81,7 @@ inline constexpr Variant kDispatched = {
     "picked",
     every_processor,
     {find_either, count_to_end, cut_unquoted, decode_in_place, decode_in_place_strict, cut_all,
-     cut_all_unquoted, cut_tokens}};
+     cut_all_unquoted, cut_tokens, block_stops}};
 
 }  // namespace textscan_detail
 

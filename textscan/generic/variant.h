@@ -15,6 +15,7 @@
 #include "generic/decode.h"
 #include "generic/decode_strict.h"
 #include "generic/scans.h"
+#include "generic/stops.h"
 #include "scan.h"
 
 // clang-format off
@@ -46,6 +47,10 @@
   TEXTSCAN_UNCHECKED_READS int cut_tokens_##suffix(char **cursor, char delim, char **tokens,     \
                                                    int max) noexcept {                           \
     return cut_tokens<V>(cursor, delim, tokens, max);                                            \
+  }                                                                                              \
+  TEXTSCAN_UNCHECKED_READS textscan_detail_block block_stops_##suffix(                           \
+      const char *p, char delim, int kind, std::uint64_t quoted) noexcept {                      \
+    return block_stops<V>(p, delim, kind, quoted);                                               \
   }
 // clang-format on
 

@@ -24,11 +24,12 @@
 // into its range, so the range must outlive it and not move while it is
 // used. A null `text` gives an empty range.
 //
-// The ranges cut with the bulk routines (split_all(), split_all_unquoted(),
-// next_tokens()), a few pieces ahead per call, and put back at once what
-// they cut ahead: whenever a piece is handed out, the text is cut up to it,
-// as the loop of single calls leaves it, and is as it was behind it, also
-// where the walk stops there. What a range has looked at ahead it does not
+// tokens(), pieces() and fields() look at the text a 64-byte block at a
+// time, without writing, and cut each piece as they hand it out; the pairs
+// cut a few pieces ahead with split_all() and put back at once what they
+// cut ahead. Either way, whenever a piece is handed out, the text is cut up
+// to it, as the loop of single calls leaves it, and is as it was behind
+// it, also where the walk stops there. What a range has looked at ahead it does not
 // look at again, so the text behind the piece handed out must not change
 // while the walk goes on, other than through the range (the pieces handed
 // out may be changed at will, their NULs included; a copy of a range is
@@ -59,13 +60,44 @@
 
 #include <textscan/textscan.h>
 
-// The walks fill their window of pieces ahead in a call of its own, so that
-// what a loop inlines is the step from one piece to the next.
+// Internal: the block scan that the ranges below are built on. It is not
+// one of the library's routines; its name, arguments and answer may change
+// in any release, with this header. It writes nothing and reads only the
+// aligned 64-byte block that holds `p`, which must be a character of a
+// text (its NUL included); bit i of each mask stands for p[i], from `p` to
+// the last byte of the block, and the bits behind the first NUL at or
+// after `p` are clear:
+// - delims: the characters equal to `delim` (none for '\0'); with
+//   textscan_detail_quoted, only those outside double-quoted sections as
+//   split_at_unquoted() passes over them, `quoted` being all ones where `p`
+//   stands inside one (with '"' as `delim` no section opens);
+// - spaces: the spaces (0x20), with textscan_detail_spaced, else none;
+// - nul: the bit of the first NUL, or 0;
+// - quoted: how the block ends, all ones inside a section, else 0.
+extern "C" {
+enum textscan_detail_kind { textscan_detail_plain, textscan_detail_quoted, textscan_detail_spaced };
+struct textscan_detail_block {
+  std::uint64_t delims;
+  std::uint64_t spaces;
+  std::uint64_t nul;
+  std::uint64_t quoted;
+};
+TEXTSCAN_API textscan_detail_block textscan_detail_block_stops(const char *p, char delim, int kind,
+                                                               std::uint64_t quoted) TEXTSCAN_NOEXCEPT;
+}
+
+// What the walks do at a step, the step to the next block included, is
+// inlined into the loop, so that the walk's state stays in its registers:
+// the one call a step makes is the library's block scan.
+// The window of form pairs is filled in a call of its own.
 #if defined(__GNUC__)
+#define TEXTSCAN_HPP_INLINE inline __attribute__((always_inline))
 #define TEXTSCAN_HPP_FILL __attribute__((noinline))
 #elif defined(_MSC_VER)
+#define TEXTSCAN_HPP_INLINE __forceinline
 #define TEXTSCAN_HPP_FILL __declspec(noinline)
 #else
+#define TEXTSCAN_HPP_INLINE inline
 #define TEXTSCAN_HPP_FILL
 #endif
 
@@ -82,30 +114,262 @@ struct form_pair {
 
 namespace detail {
 
-// How many pieces a range cuts ahead with one call of a bulk routine: enough
-// for a CSV line or a query string in one call, few enough that a walk
-// stopped after its first piece has not cut far for nothing.
-constexpr int kLookAhead = 16;
-
 // The characters from `begin` up to `end`.
 inline std::string_view span(const char *begin, const char *end) noexcept {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// The piece from `begin` to the end of the text: the one length that no
-// routine gives.
-inline std::string_view rest_view(const char *begin) noexcept {
-  return std::string_view(begin, std::strlen(begin));
+// The place of the lowest set bit of a mask that is not 0.
+inline std::size_t lowest(std::uint64_t m) noexcept {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(m));
+#else
+  std::size_t n = 0;
+  for (; (m & 1) == 0; m >>= 1) ++n;
+  return n;
+#endif
 }
 
-// The walks below cut up to kLookAhead pieces in one call of the bulk
-// routine, take what they need while those cuts are in place, and put the
-// delimiter back over every cut but the first. Each piece is cut again as it
-// is handed out. So after each piece the text is as the loop of single
-// calls leaves it: cut up to the piece handed out, as it was behind it.
+// The first character of the aligned 64-byte block behind the one that
+// holds `p`.
+inline char *next_block(char *p) noexcept {
+  return p + (64 - static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64));
+}
 
-// The pieces that split_all() or split_all_unquoted() cut, a window of them
-// per call. The window's last piece, where the call stored as many as it
+// The walks below take the text a block at a time: one call of
+// textscan_detail_block_stops() gives the masks of the aligned 64-byte
+// block ahead, read without writing, and each step takes the next stop
+// from them and cuts there. So whenever a piece is handed out the text is
+// cut up to it, as the loop of single calls leaves it, and is as it was
+// behind it. A walk's state is a few words that an iterator keeps by
+// value, which a loop keeps in registers: everything a step does is
+// inlined, and the one address it hands a call is that of the masks the
+// block scan returns.
+
+// A walk over split_at() or split_at_unquoted() cuts: the cuts still to
+// make in the block, bit i for the character at origin + i.
+struct split_state {
+  char *start = nullptr;     // where the next piece starts
+  char *origin = nullptr;    // null once the last piece is handed out
+  std::uint64_t stops = 0;   // the cuts ahead in the block
+  std::uint64_t nul = 0;     // the bit of the NUL, where the block holds it
+  std::uint64_t quoted = 0;  // all ones where the block ends inside a quoted section
+};
+
+template <int Kind>
+TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim) noexcept {
+  const textscan_detail_block m = textscan_detail_block_stops(p, delim, Kind, s.quoted);
+  s.origin = p;
+  s.stops = m.delims;
+  s.nul = m.nul;
+  if (Kind == textscan_detail_quoted) s.quoted = m.quoted;
+}
+
+// The next piece from the block, where a cut lies ahead in it.
+TEXTSCAN_HPP_INLINE bool next_piece(split_state &s, std::string_view &out) noexcept {
+  if (s.stops == 0) return false;
+  char *end = s.origin + lowest(s.stops);
+  s.stops &= s.stops - 1;
+  *end = '\0';
+  out = span(s.start, end);
+  s.start = end + 1;
+  return true;
+}
+
+// The next piece from the blocks behind, or the last piece, which ends at
+// the NUL; `last` is set where it is handed out. False where the last
+// piece has been handed out already.
+template <int Kind>
+TEXTSCAN_HPP_INLINE bool next_piece_ahead(split_state &s, std::string_view &out, char delim,
+                                          bool &last) noexcept {
+  if (s.origin == nullptr) return false;
+  for (;;) {
+    if (s.nul != 0) {
+      out = span(s.start, s.origin + lowest(s.nul));
+      s = split_state{};
+      last = true;
+      return true;
+    }
+    scan_for_cuts<Kind>(s, next_block(s.origin), delim);
+    if (next_piece(s, out)) return true;
+  }
+}
+
+// The pieces of split_at() (textscan_detail_plain) or split_at_unquoted()
+// (textscan_detail_quoted). A piece starts outside the quoted sections, so
+// a walk that goes on behind one starts outside them too.
+template <int Kind>
+class split_walk {
+ public:
+  using value_type = std::string_view;
+  using state = split_state;
+
+  split_walk(char *text, char delim) noexcept : text_(text), delim_(delim) {}
+
+  static const char *where(const value_type &piece) noexcept { return piece.data(); }
+
+  TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
+    s = state{};
+    if (text_ == nullptr) return;
+    s.start = text_;
+    scan_for_cuts<Kind>(s, text_, delim_);
+  }
+  // The walk behind the piece handed out last.
+  TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
+    s = state{};
+    if (last_ || current_.data() == nullptr) return;
+    s.start = text_ + (current_.data() - text_) + current_.size() + 1;
+    scan_for_cuts<Kind>(s, s.start, delim_);
+  }
+  TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
+    return next_piece(s, out);
+  }
+  TEXTSCAN_HPP_INLINE bool ahead(state &s, value_type &out) noexcept {
+    return next_piece_ahead<Kind>(s, out, delim_, last_);
+  }
+  TEXTSCAN_HPP_INLINE void publish(const state &, const value_type &piece) noexcept {
+    current_ = piece;
+  }
+  const value_type &current() const noexcept { return current_; }
+
+ private:
+  char *text_;
+  char delim_;
+  bool last_ = false;      // whether the piece handed out last ends at the NUL
+  value_type current_{};  // the piece handed out last
+};
+
+// A walk over next_token() calls: where tokens start and where they are
+// cut, bit i for the character at origin + i. The n-th cut ends the n-th
+// token, and a step takes the start and the cut of one token, so where the
+// block holds a cut still to make, it holds its token's start too.
+struct token_state {
+  char *origin = nullptr;      // null once the walk has no more tokens
+  std::uint64_t starts = 0;    // the tokens' starts ahead in the block
+  std::uint64_t cuts = 0;      // the cuts ahead in the block
+  std::uint64_t nul = 0;       // the bit of the NUL, where the block holds it
+  std::uint64_t skipping = 1;  // whether the next block's first character is reached passing over spaces
+};
+
+// The starts and cuts of the block at `p`, from the masks of its
+// delimiters and spaces. Each next_token() call passes over spaces; the
+// first other character starts a token, unless it is the NUL; the token
+// ends at the first delimiter or NUL, and a delimiter there is cut. With
+// any delimiter but ' ' a token starts at the first character that is not
+// a space at or behind each place where the walk starts to pass over
+// spaces (behind each delimiter, and where the walk starts), and every
+// delimiter is cut. With ' ' a token starts at each character that is not
+// a space behind a space, and is cut at the space behind its last
+// character. The masks are taken in the block's own places (bit i for its
+// byte i) while the carries run through them.
+TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim) noexcept {
+  const textscan_detail_block m = textscan_detail_block_stops(p, delim, textscan_detail_spaced, 0);
+  const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  const std::uint64_t nul = m.nul << skip;
+  const std::uint64_t spaces = m.spaces << skip;
+  // Every character from `p` to the NUL or the block's end that is not a
+  // space, the NUL among them.
+  const std::uint64_t others = ~spaces & (~std::uint64_t{0} << skip) & ((nul << 1) - 1);
+  const std::uint64_t entry = s.skipping << skip;
+  std::uint64_t starts, cuts;
+  if (delim == ' ') {
+    starts = others & ((spaces << 1) | entry);
+    cuts = spaces & ((others << 1) | (entry ^ (std::uint64_t{1} << skip)));
+    s.skipping = spaces >> 63;
+  } else {
+    // A place where the walk starts to pass over spaces that is a space
+    // itself begins a run of them, which an addition carries through to
+    // the character behind it.
+    const std::uint64_t delims = m.delims << skip;
+    const std::uint64_t passing = (delims << 1) | entry;
+    const std::uint64_t behind = spaces + (passing & spaces);
+    starts = (passing | behind) & others;
+    cuts = delims;
+    s.skipping = (delims >> 63) | static_cast<std::uint64_t>(behind < spaces);
+  }
+  s.origin = p;
+  s.starts = (starts & ~nul) >> skip;
+  s.cuts = cuts >> skip;
+  s.nul = m.nul;
+}
+
+class token_walk {
+ public:
+  using value_type = std::string_view;
+  using state = token_state;
+
+  token_walk(char *text, char delim) noexcept : text_(text), delim_(delim) {}
+
+  static const char *where(const value_type &token) noexcept { return token.data(); }
+
+  TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
+    s = state{};
+    if (text_ != nullptr) scan_for_tokens(s, text_, delim_);
+  }
+  // The walk behind the token handed out last: behind its cut, passing
+  // over spaces.
+  TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
+    s = state{};
+    if (last_ || current_.data() == nullptr) return;
+    scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_);
+  }
+  TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
+    if (s.cuts == 0) return false;
+    char *token = s.origin + lowest(s.starts);
+    s.starts &= s.starts - 1;
+    char *end = s.origin + lowest(s.cuts);
+    s.cuts &= s.cuts - 1;
+    *end = '\0';
+    out = span(token, end);
+    return true;
+  }
+  TEXTSCAN_HPP_INLINE bool ahead(state &s, value_type &out) noexcept {
+    if (s.origin == nullptr) return false;
+    while (s.starts == 0) {
+      if (s.nul != 0) {  // only spaces are left
+        s = state{};
+        return false;
+      }
+      scan_for_tokens(s, next_block(s.origin), delim_);
+    }
+    char *token = s.origin + lowest(s.starts);
+    s.starts &= s.starts - 1;
+    while (s.cuts == 0) {
+      if (s.nul != 0) {  // the last token, which ends at the NUL
+        out = span(token, s.origin + lowest(s.nul));
+        s = state{};
+        last_ = true;
+        return true;
+      }
+      scan_for_tokens(s, next_block(s.origin), delim_);
+    }
+    char *end = s.origin + lowest(s.cuts);
+    s.cuts &= s.cuts - 1;
+    *end = '\0';
+    out = span(token, end);
+    return true;
+  }
+  TEXTSCAN_HPP_INLINE void publish(const state &, const value_type &token) noexcept {
+    current_ = token;
+  }
+  const value_type &current() const noexcept { return current_; }
+
+ private:
+  char *text_;
+  char delim_;
+  bool last_ = false;      // whether the token handed out last ends at the NUL
+  value_type current_{};  // the token handed out last
+};
+
+// How many pieces a range cuts ahead with one call of a bulk routine: enough
+// for a CSV line or a query string in one call, few enough that a walk
+// stopped after its first piece has not cut far for nothing.
+constexpr int kLookAhead = 16;
+
+// The pieces that split_all() cuts, a window of them per call, cut again
+// each as it is handed out, the cuts ahead put back at once: the '&' cuts
+// of the form pairs, which a block scan per piece would not make faster
+// (each pair takes a search for its '=' and two decodings). The window's last piece, where the call stored as many as it
 // could, is the start of the next call; otherwise it is the last piece of
 // the text, which runs to the terminating NUL.
 template <int (*SplitAll)(char *, char, char **, int) noexcept>
@@ -160,135 +424,22 @@ class piece_window {
   char *found_[kLookAhead + 1];
 };
 
-template <int (*SplitAll)(char *, char, char **, int) noexcept>
-class split_step {
- public:
-  using value_type = std::string_view;
-
-  split_step(char *text, char delim) noexcept : window_(text), delim_(delim) {}
-
-  static const char *where(const value_type &piece) noexcept { return piece.data(); }
-
-  bool next(int &at, value_type &out) noexcept {
-    char *piece;
-    char *cut;
-    if (!window_.next(at, delim_, piece, cut)) return false;
-    out = cut != nullptr ? span(piece, cut) : rest_view(piece);
-    return true;
-  }
-
- private:
-  piece_window<SplitAll> window_;
-  char delim_;
-};
-
-// The last character in front of `behind` that is not a space (0x20), where
-// one lies at `begin` or behind it. Spaces come in runs of any length, so a
-// loop over them mispredicts its exit at almost every run; where 8
-// characters in front of `behind` lie in the text, the highest of them that
-// is not a space comes from their bits instead.
-inline char *last_non_space(const char *begin, char *behind) noexcept {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__)
-  if (behind - begin >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, behind - 8, 8);
-    word ^= 0x2020202020202020u;  // a space to a zero byte
-    if (word != 0) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      return behind - 1 - (__builtin_clzll(word) >> 3);
-#else
-      return behind - 1 - (__builtin_ctzll(word) >> 3);
-#endif
-    }
-  }
-#endif
-  char *at = behind - 1;
-  while (*at == ' ') --at;
-  return at;
-}
-
-// next_tokens(), a window of tokens per call. A token that next_token() cut
-// ends at the NUL it wrote over the delimiter, in front of the spaces that
-// the walk skipped behind it to the next token or to the end of the text;
-// a token that it did not cut runs up to the terminating NUL, which the
-// cursor rests on, and neither is empty nor begins with a space. So the
-// last character that is not a space in front of where the walk stands
-// behind a token is the NUL of its cut, or a character of a token that was
-// not cut.
-class token_step {
- public:
-  using value_type = std::string_view;
-
-  token_step(char *text, char delim) noexcept : text_(text), cursor_(text), delim_(delim) {}
-  token_step(const token_step &other) noexcept { *this = other; }
-  token_step &operator=(const token_step &other) noexcept {
-    text_ = other.text_;
-    cursor_ = other.cursor_;
-    delim_ = other.delim_;
-    more_ = other.more_;
-    ready_ = other.ready_;
-    for (int i = 0; i < ready_; ++i) {
-      start_[i] = other.start_[i];
-      end_[i] = other.end_[i];
-    }
-    return *this;
-  }
-
-  static const char *where(const value_type &token) noexcept { return token.data(); }
-
-  bool next(int &at, value_type &out) noexcept {
-    if (at == ready_) {
-      if (!fill()) return false;
-      at = 0;
-    }
-    char *end = end_[at];
-    if (*end != '\0') *end = '\0';  // a cut put back
-    out = span(start_[at++], end);
-    return true;
-  }
-
- private:
-  TEXTSCAN_HPP_FILL bool fill() noexcept {
-    if (!more_) return false;
-    const int found = next_tokens(&cursor_, delim_, start_, kLookAhead);
-    more_ = found == kLookAhead;
-    if (found == 0) return false;
-    ready_ = found;
-    // Behind each token but the last, the next token: the cut lies in front
-    // of it. The ends are all found before the first delimiter is put back,
-    // so that no look waits for a write it overlaps.
-    for (int i = 0; i + 1 < found; ++i) end_[i] = last_non_space(text_, start_[i + 1]);
-    char *last = last_non_space(text_, cursor_);
-    const bool last_cut = *last == '\0';
-    end_[found - 1] = last_cut ? last : cursor_;  // not cut: the terminating NUL
-    // The first cut stays.
-    for (int i = 1; i + 1 < found; ++i) *end_[i] = delim_;
-    if (last_cut && found != 1) *last = delim_;
-    return true;
-  }
-
-  const char *text_;
-  char *cursor_;
-  char delim_;
-  bool more_ = true;  // whether the last call stored as many tokens as it could
-  int ready_ = 0;
-  char *start_[kLookAhead];
-  char *end_[kLookAhead];
-};
-
-// The pieces between the '&' as split_step cuts them, each at its first '='
-// and decoded by `Decode`, which returns the decoded text's end. An empty
-// piece gives no pair.
+// The pieces between the '&' as piece_window cuts them, each at its first
+// '=' and decoded by `Decode`, which returns the decoded text's end. An
+// empty piece gives no pair. The state is the position in the window.
 template <char *(*Decode)(char *) noexcept>
-class form_pair_step {
+class form_pair_walk {
  public:
   using value_type = form_pair;
+  using state = int;
 
-  explicit form_pair_step(char *text) noexcept : window_(text) {}
+  explicit form_pair_walk(char *text) noexcept : window_(text) {}
 
   static const char *where(const value_type &pair) noexcept { return pair.name.data(); }
 
-  bool next(int &at, value_type &out) noexcept {
+  void first(state &at) const noexcept { at = 0; }
+  void resume(state &at) const noexcept { at = at_; }
+  bool next(state &at, value_type &out) noexcept {
     char *name;
     char *end;
     while (window_.next(at, '&', name, end)) {
@@ -307,27 +458,36 @@ class form_pair_step {
     }
     return false;
   }
+  bool ahead(state &, value_type &) noexcept { return false; }
+  void publish(const state &at, const value_type &pair) noexcept {
+    current_ = pair;
+    at_ = at;
+  }
+  const value_type &current() const noexcept { return current_; }
 
  private:
   piece_window<split_all> window_;
+  int at_ = 0;            // the position in the window where the walk stands
+  value_type current_{};  // the pair handed out last
 };
 
-// A single-pass range over the pieces that `Step` cuts, one per next().
-// The range holds where the walk stands: the piece handed out and the
-// position in the Step's window. An iterator holds a copy of both, so that
-// a loop keeps them in registers, and writes them back with each step; it
-// takes them from the range again where another iterator of the range
-// stepped on in the meantime, so that every iterator goes on from where the
-// walk stands, as one that kept nothing would.
-template <class Step>
+// A single-pass range over the pieces that a walk cuts. The range holds
+// the walk: the piece handed out last, which each step of an iterator
+// writes back. An iterator holds the walk's state and the piece by value,
+// so that a loop keeps them in registers; where another iterator of the
+// range has stepped on in the meantime (the range's piece is not its
+// own), it takes the walk up from the range's piece, so that every
+// iterator goes on from where the walk stands, as one that kept nothing
+// would.
+template <class Walk>
 class cut_range {
  public:
-  using value_type = typename Step::value_type;
+  using value_type = typename Walk::value_type;
 
   class iterator {
    public:
     using iterator_category = std::input_iterator_tag;
-    using value_type = typename Step::value_type;
+    using value_type = typename Walk::value_type;
     using difference_type = std::ptrdiff_t;
     using pointer = const value_type *;
     using reference = const value_type &;
@@ -346,11 +506,11 @@ class cut_range {
 
     reference operator*() const noexcept { return current_; }
     pointer operator->() const noexcept { return &current_; }
-    iterator &operator++() noexcept {
+    TEXTSCAN_HPP_INLINE iterator &operator++() noexcept {
       step();
       return *this;
     }
-    postfix operator++(int) noexcept {
+    TEXTSCAN_HPP_INLINE postfix operator++(int) noexcept {
       postfix before(current_);
       step();
       return before;
@@ -363,57 +523,63 @@ class cut_range {
 
    private:
     friend class cut_range;
-    explicit iterator(cut_range *range) noexcept
-        : range_(range), current_(range->current_), at_(range->at_), done_(range->done_) {}
-    bool at_end() const noexcept { return range_ == nullptr || done_; }
-    void step() noexcept {
-      cut_range &range = *range_;
-      if (Step::where(range.current_) != Step::where(current_)) {
-        at_ = range.at_;  // another iterator stepped on
+    explicit iterator(cut_range *range) noexcept : range_(range) {}
+    // An iterator that has walked past the last piece lets go of its range.
+    bool at_end() const noexcept { return range_ == nullptr; }
+    TEXTSCAN_HPP_INLINE void step() noexcept {
+      Walk &walk = range_->walk_;
+      if (Walk::where(walk.current()) != Walk::where(current_)) {
+        walk.resume(state_);  // another iterator stepped on
       }
-      done_ = !range.step_.next(at_, current_);
-      range.current_ = current_;
-      range.at_ = at_;
-      range.done_ = done_;
+      if (walk.next(state_, current_) || walk.ahead(state_, current_)) {
+        walk.publish(state_, current_);
+      } else {
+        current_ = value_type{};
+        walk.publish(state_, current_);
+        range_ = nullptr;
+      }
     }
 
     cut_range *range_ = nullptr;
+    typename Walk::state state_{};
     value_type current_{};
-    int at_ = 0;
-    bool done_ = true;
   };
 
-  cut_range(char *text, char delim) noexcept : step_(text, delim) {}
-  explicit cut_range(char *text) noexcept : step_(text) {}
+  cut_range(char *text, char delim) noexcept : walk_(text, delim) {}
+  explicit cut_range(char *text) noexcept : walk_(text) {}
 
   // Cuts the first piece on the first call; later calls go on from where the
   // walk stands. Only a range that outlives the call has a begin(): the
   // iterator points into it.
-  iterator begin() & noexcept {
+  TEXTSCAN_HPP_INLINE iterator begin() & noexcept {
     if (!started_) {
       started_ = true;
-      done_ = !step_.next(at_, current_);
+      iterator it(this);
+      walk_.first(it.state_);
+      it.step();
+      return it;
     }
-    return iterator(this);
+    if (Walk::where(walk_.current()) == nullptr) return iterator();  // the walk is over
+    iterator it(this);
+    walk_.resume(it.state_);
+    it.current_ = walk_.current();
+    return it;
   }
   iterator begin() && = delete;  // the range is a temporary: keep it in a variable
   iterator end() noexcept { return iterator(); }
 
  private:
-  Step step_;
-  value_type current_{};
-  int at_ = 0;  // the position in the Step's window
+  Walk walk_;
   bool started_ = false;
-  bool done_ = false;
 };
 
 }  // namespace detail
 
-using token_range = detail::cut_range<detail::token_step>;
-using piece_range = detail::cut_range<detail::split_step<split_all>>;
-using field_range = detail::cut_range<detail::split_step<split_all_unquoted>>;
-using form_pair_range = detail::cut_range<detail::form_pair_step<form_decode_end>>;
-using form_pair_strict_range = detail::cut_range<detail::form_pair_step<form_decode_strict>>;
+using token_range = detail::cut_range<detail::token_walk>;
+using piece_range = detail::cut_range<detail::split_walk<textscan_detail_plain>>;
+using field_range = detail::cut_range<detail::split_walk<textscan_detail_quoted>>;
+using form_pair_range = detail::cut_range<detail::form_pair_walk<form_decode_end>>;
+using form_pair_strict_range = detail::cut_range<detail::form_pair_walk<form_decode_strict>>;
 
 // tokens()
 //
@@ -523,6 +689,7 @@ form_pair_strict_range form_pairs_strict(const Char *text) = delete;
 
 }  // namespace textscan
 
+#undef TEXTSCAN_HPP_INLINE
 #undef TEXTSCAN_HPP_FILL
 
 #endif  // C++17

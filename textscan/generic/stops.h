@@ -1,0 +1,53 @@
+// The block scan of the ranges of textscan.hpp, written once over a vector
+// type V as the scans of generic/scans.h are: the masks of the aligned
+// 64-byte block that holds `p`, from `p` on, for a walk that cuts the
+// pieces itself as it hands them out. It writes nothing, and reads the one
+// aligned block, which never straddles a page; `p` is a character of the
+// text, so the block holds at least one byte of it. The bytes in front of
+// `p` are shifted out of every mask, and only the bits up to the first NUL
+// at or after `p` decide: those behind it are cleared before the prefix
+// XOR of the quotes, as generic/cuts.h does. textscan.hpp says what each
+// mask holds; block_stops_bytewise() (bytewise.cc) is the answer.
+#ifndef TEXTSCAN_GENERIC_STOPS_H_
+#define TEXTSCAN_GENERIC_STOPS_H_
+
+#include <cstdint>
+
+#include "generic/scans.h"
+#include "scan.h"
+
+namespace textscan_detail {
+namespace {
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block block_stops(
+    const char *p, char delim, int kind, std::uint64_t quoted) {
+  const unsigned skip = offset_in_block(p);
+  const Window<V> w(block_of(p));
+  std::uint64_t nul = w.equal(V::zero()) >> skip;
+  // '\0' is no delimiter: its bits are the NUL's.
+  std::uint64_t delims = delim == '\0' ? 0 : w.equal(V::splat(delim)) >> skip;
+  std::uint64_t spaces = kind == textscan_detail_spaced ? w.equal(V::splat(' ')) >> skip : 0;
+  // With '"' as the delimiter every quote cuts, and no section opens.
+  const bool by_quotes = kind == textscan_detail_quoted && delim != '"';
+  std::uint64_t quotes = by_quotes ? w.equal(V::splat('"')) >> skip : 0;
+  if (nul != 0) {
+    const unsigned end = lowest(nul);
+    delims = bits_up_to(delims, end);
+    spaces = bits_up_to(spaces, end);
+    quotes = bits_up_to(quotes, end);
+    nul = std::uint64_t{1} << end;
+  }
+  if (!by_quotes) return {delims, spaces, nul, 0};
+  // Bit i: whether p[i] stands inside a section. The bits shifted in at
+  // the top are no quotes, so bit 63 tells how the block ends.
+  std::uint64_t inside = quoted;
+  if (quotes != 0) inside ^= V::prefix_xor(quotes);
+  return {delims & ~inside, spaces, nul,
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63)};
+}
+
+}  // namespace
+}  // namespace textscan_detail
+
+#endif  // TEXTSCAN_GENERIC_STOPS_H_
