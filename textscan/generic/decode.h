@@ -46,6 +46,11 @@
 // reading position left out. The bytes a load takes in behind the NUL
 // decide nothing.
 //
+// A text that ends in the 16 bytes at its first character or at its first
+// '+' or '%', in its page, takes none of this: where V has a byte shuffle
+// it is decoded in one 16-byte register and written exactly
+// (decode_text(), decode_in_register()).
+//
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
 #ifndef TEXTSCAN_GENERIC_DECODE_H_
@@ -110,35 +115,6 @@ TEXTSCAN_UNCHECKED_READS inline Cursor decode_bytes(const char *r, char *w, cons
     }
   }
   return {r, w};
-}
-
-// Where decoding starts: at the first '+' or '%', or at the terminating NUL
-// where the text holds neither and stays as it is. A text that starts with
-// one, as dense ones often do, goes to the decoder at once.
-template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *first_to_decode(char *text) {
-  if (*text == '%' || *text == '+') return text;
-  return text + (find_either<V>(text, '+', '%') - text);
-}
-
-// Decodes the text from `first` on with `decode`, ends it with its NUL and
-// returns where that NUL is. Out of line, so that a text with nothing to
-// decode, which the scan in front of it answers, takes none of the
-// decoder's frame.
-template <char *(*decode)(char *)>
-TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
-  char *end = decode(first);
-  *end = '\0';
-  return end;
-}
-
-// A variant's decoder of a whole text: the scan up to its first '+' or '%',
-// and `decode` from there.
-template <class V, char *(*decode)(char *)>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
-  char *first = first_to_decode<V>(text);
-  if (*first == '\0') return first;
-  return decode_and_end<decode>(first);
 }
 
 // The tables of the byte shuffles within each 16 bytes (V::shuffle16:
@@ -624,6 +600,16 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
   return write_exactly(w, compacted_window(d, text & ~pair_digits));
 }
 
+// The characters of one 16-byte register decoded in place, and
+// the bits of the escapes that start in it; `ok` false where the rules leave
+// them to the byte loop.
+template <class T>
+struct InRegister {
+  typename T::reg decoded;
+  std::uint32_t escape_starts;
+  bool ok;
+};
+
 // The same for the characters of one 16-byte register decoded in place,
 // `decoded`, with the escapes `escape_starts`: the text of `length`
 // characters (16 at most) at its front, the digits `carried` at its
@@ -808,8 +794,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_last(
   if (((percents & bits_from_to(0, length)) | carried) == 0)
     return copy_last(r, length, out, form_of(n));
   if (length <= 16) {
-    if (Rules::append_last16(out, V::group16(window.lane[0], 0), length, carried, n))
+    const InRegister<typename V::Narrow> d =
+        Rules::last_in_register(V::group16(window.lane[0], 0), length, carried, n);
+    if (d.ok) {
+      append_decoded_last16(out, d.decoded, d.escape_starts, length, carried);
       return out.flush();
+    }
   } else if (char *end = Rules::write_last(out.flush(), window, 0, length, carried, c)) {
     return end;
   }
@@ -844,9 +834,10 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
 //   decode_lane(): the same a lane at a time, from the digits of the lane
 //   and of the one behind it (no_digits() behind the last), which gives
 //   the bits of the escapes that start in the lane, given its '%' bits;
-// - write_last(), append_last16(): the text's last characters decoded, in
-//   a window and in one 16-byte register, which return nullptr and false,
-//   having written nothing, where the byte loop must take them;
+// - write_last(), last_in_register(): the text's last characters decoded,
+//   in a window (and written) and in one 16-byte register (decoded in
+//   place), which return nullptr and nothing, having written nothing,
+//   where the byte loop must take them;
 // - rest(): that byte loop, to the NUL.
 template <class Rules, class V>
 TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
@@ -1035,30 +1026,171 @@ struct FormRules {
     return write_decoded_last(w, d, from, length, carried);
   }
 
-  template <class N>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static bool append_last16(
-      Output<N> &out, typename N::reg x, unsigned length, unsigned carried,
-      const FormConstants<N> &c) {
-    const unsigned text = (1u << length) - 1;
-    const unsigned percents = N::bits(N::eq(x, c.percent)) & text & ~carried;
-    if (escapes_overlap(percents)) return false;
-    const unsigned escape_starts = percents & text >> 2;
-    const unsigned truncated = percents & ~escape_starts;
-    const typename N::reg values = pair_values<N>(hex_digits(x, c), N::zero(), c.high_nibble);
-    typename N::reg decoded = decode_in_place(x, values, c);
+  // The register's text of `length` characters (16 at most),
+  // the digits `carried` at its front left out, decoded in place; or
+  // nothing (`ok` false) where its escapes overlap.
+  template <class T>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static InRegister<T> last_in_register(
+      typename T::reg x, unsigned length, unsigned carried, const FormConstants<T> &c) {
+    const std::uint32_t text = (std::uint32_t{1} << length) - 1;
+    const std::uint32_t percents = T::bits(T::eq(x, c.percent)) & text & ~carried;
+    if (escapes_overlap(percents)) return {x, 0, false};
+    const std::uint32_t escape_starts = percents & text >> 2;
+    const std::uint32_t truncated = percents & ~escape_starts;
+    const typename T::reg values = pair_values<T>(hex_digits(x, c), T::zero(), c.high_nibble);
+    typename T::reg decoded = decode_in_place(x, values, c);
     if (truncated != 0) {
-      const typename N::reg as_is =
-          N::greater(N::load(kPlaces.at), N::splat(static_cast<char>(lowest(truncated) - 1)));
-      decoded = N::select(as_is, x, decoded);
+      const typename T::reg as_is =
+          T::greater(T::load(kPlaces.at), T::splat(static_cast<char>(lowest(truncated) - 1)));
+      decoded = T::select(as_is, x, decoded);
     }
-    append_decoded_last16(out, decoded, escape_starts, length, carried);
-    return true;
+    return {decoded, escape_starts, true};
   }
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
     return decode_rest_bytewise(r, w);
   }
 };
+
+// Where decoding starts: at the first '+' or '%', or at the terminating NUL
+// where the text holds neither and stays as it is. A text that starts with
+// one, as dense ones often do, goes to the decoder at once.
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *first_to_decode(char *text) {
+  if (*text == '%' || *text == '+') return text;
+  return text + (find_either<V>(text, '+', '%') - text);
+}
+
+// Decodes the text from `first` on with `decode`, ends it with its NUL and
+// returns where that NUL is. Out of line, so that a text with nothing to
+// decode, which the scan in front of it answers, takes none of the
+// decoder's frame.
+template <char *(*decode)(char *)>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
+  char *end = decode(first);
+  *end = '\0';
+  return end;
+}
+
+// Whether T has a byte shuffle (T::shuffle16), which compacting takes.
+template <class T, class = void>
+struct Shuffles : std::false_type {};
+template <class T>
+struct Shuffles<T, std::void_t<decltype(sizeof(&T::shuffle16))>> : std::true_type {};
+
+// Stores `kSize` bytes from `bytes` + `at`, where `at` is the bytes of `n`
+// above kSize's bit, at `w` + `at` where `n` has that bit and into
+// `scratch` where not.
+template <unsigned kSize>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void store_for_bit(char *w,
+                                                                          const char *bytes,
+                                                                          unsigned n,
+                                                                          char *scratch) {
+  const unsigned at = n & ~(2 * kSize - 1);
+  char *to = (n & kSize) != 0 ? w + at : scratch;
+  std::memcpy(to, bytes + at, kSize);
+}
+
+// Writes the first `n` bytes of `x`, fewer than 16, exactly at `w`, with
+// no branch on `n`: a store of 8, 4, 2 and 1 bytes for each bit of `n`,
+// each behind those of the higher bits, and those of the bits `n` lacks
+// into a scratch vector on the stack, each target chosen by a select.
+// Which sizes a short text's decoding writes is as hard to predict as its
+// escapes; the loop's last window, whose sizes repeat from one text to the
+// next, takes Output::flush().
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char *w,
+                                                                           typename N::reg x,
+                                                                           unsigned n) {
+  alignas(16) char bytes[16];
+  alignas(16) char scratch[16];
+  N::store(bytes, x);
+  store_for_bit<8>(w, bytes, n, scratch);
+  store_for_bit<4>(w, bytes, n, scratch);
+  store_for_bit<2>(w, bytes, n, scratch);
+  store_for_bit<1>(w, bytes, n, scratch);
+}
+
+// A text that ends in the 16-byte register `x`, loaded from its page: its
+// NUL at `length`, and a '+' or a '%' in front of it. Decoded in the
+// register and written exactly, with its NUL: the '+' turned into spaces
+// in place, or the escapes' values compacted with the characters between
+// them. Returns the decoded text's end, or nullptr, having written
+// nothing, where the rules leave the text to the byte loop (escapes that
+// overlap).
+template <class Rules, class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(char *text,
+                                                                                typename N::reg x,
+                                                                                unsigned length) {
+  const auto c = Rules::template constants<N>();
+  const unsigned chars = (1u << length) - 1;
+  if ((N::bits(N::eq(x, form_of(c).percent)) & chars) == 0) {
+    write_below_16<N>(text, spaced(x, form_of(c)), length);
+    return text + length;
+  }
+  const InRegister<N> d = Rules::last_in_register(x, length, 0, c);
+  if (!d.ok) return nullptr;
+  const unsigned escape_starts = d.escape_starts & chars;
+  const unsigned kept = chars & ~(escape_starts << 1 | escape_starts << 2);
+  const unsigned n = N::count16(kept);
+  write_below_16<N>(text, compact<N>(d.decoded, kept), n);
+  text[n] = '\0';
+  return text + n;
+}
+
+// Decodes a text that ends in its first V register `x`, loaded from its
+// page, its NUL bits `nuls`, from its first '+' or '%', `first`, and
+// returns the decoded text's end. Where V has a byte shuffle and the text
+// ends in the 16 bytes at its first character, or at `first` in the page,
+// those are decoded in one register (decode_in_register()); otherwise, or
+// where the rules refuse, the text is decoded by `decode`, as
+// decode_and_end() does. Out of line, as that one is.
+template <class V, class Rules, char *(*decode)(char *)>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_in_first_register(char *text, char *first,
+                                                                          typename V::reg x,
+                                                                          std::uint32_t nuls) {
+  if constexpr (Shuffles<typename V::Narrow>::value) {
+    using N = typename V::Narrow;
+    const unsigned end = lowest(nuls);
+    char *decoded = nullptr;
+    if (end < 16) {
+      decoded = decode_in_register<Rules, N>(text, V::group16(x, 0), end);
+    } else if (end - static_cast<unsigned>(first - text) < 16 && fits_page(first, 16)) {
+      decoded = decode_in_register<Rules, N>(first, N::load(first),
+                                             end - static_cast<unsigned>(first - text));
+    }
+    if (decoded != nullptr) return decoded;
+  }
+  char *end = decode(first);
+  *end = '\0';
+  return end;
+}
+
+// A variant's decoder of a whole text by `Rules`: the scan up to its first
+// '+' or '%', and from there decode_in_first_register() where the text
+// ends in its first V register, `decode` where not.
+template <class V, class Rules, char *(*decode)(char *)>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
+  using reg = typename V::reg;
+  char *first;
+  if (fits_page(text, V::kWidth)) {
+    const reg x = V::load(text);
+    const std::uint32_t nuls = V::bits(V::eq(x, V::zero()));
+    const std::uint32_t stops = V::bits(
+        V::eq(V::min(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), x), V::zero()));
+    if (stops != 0) {
+      first = text + lowest(stops);
+      if (((stops & (0 - stops)) & nuls) != 0) return first;
+      if (nuls == 0) return decode_and_end<decode>(first);
+      return decode_in_first_register<V, Rules, decode>(text, first, x, nuls);
+    }
+    first = text + (find_either<V>(text + V::kWidth, '+', '%') - text);
+  } else {
+    first = first_to_decode<V>(text);
+  }
+  if (*first == '\0') return first;
+  return decode_and_end<decode>(first);
+}
 
 // The compacting decoder: every window in the register, but for windows
 // with overlapping escapes.

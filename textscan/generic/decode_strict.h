@@ -261,17 +261,15 @@ struct StrictRules {
   }
 
   // The register holds the text's NUL or ends in front of it: the bytes
-  // behind its 16 count as no digits.
-  template <class N>
-  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static bool append_last16(
-      Output<N> &out, typename N::reg x, unsigned length, unsigned carried,
-      const StrictConstants<N> &c) {
-    const StrictDigits<N> digits = strict_digits(x, c),
-                          after = {N::zero(), N::eq(N::zero(), N::zero())};
-    typename N::reg escapes;
-    const typename N::reg decoded = decode_strict(x, digits, after, escapes, c);
-    append_decoded_last16(out, decoded, N::bits(escapes), length, carried);
-    return true;
+  // behind it count as no digits.
+  template <class T>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static InRegister<T> last_in_register(
+      typename T::reg x, unsigned, unsigned, const StrictConstants<T> &c) {
+    const StrictDigits<T> digits = strict_digits(x, c),
+                          after = {T::zero(), T::eq(T::zero(), T::zero())};
+    typename T::reg escapes;
+    const typename T::reg decoded = decode_strict(x, digits, after, escapes, c);
+    return {decoded, T::bits(escapes), true};
   }
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {

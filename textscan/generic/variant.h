@@ -31,10 +31,10 @@
     return cut_at(text, find_unquoted<V>(text, delim));                                          \
   }                                                                                              \
   TEXTSCAN_UNCHECKED_READS char *decode_in_place_##suffix(char *text) noexcept {                 \
-    return decode_text<V, decoder>(text);                                                        \
+    return decode_text<V, FormRules, decoder>(text);                                                        \
   }                                                                                              \
   TEXTSCAN_UNCHECKED_READS char *decode_in_place_strict_##suffix(char *text) noexcept {          \
-    return decode_text<V, strict_decoder>(text);                                                 \
+    return decode_text<V, StrictRules, strict_decoder>(text);                                                 \
   }                                                                                              \
   TEXTSCAN_UNCHECKED_READS int cut_all_##suffix(char *text, char delim, char **pieces,           \
                                                 int max) noexcept {                              \
