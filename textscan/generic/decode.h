@@ -46,10 +46,10 @@
 // reading position left out. The bytes a load takes in behind the NUL
 // decide nothing.
 //
-// A text that ends in the 16 bytes at its first character or at its first
-// '+' or '%', in its page, takes none of this: where V has a byte shuffle
-// it is decoded in one 16-byte register and written exactly
-// (decode_text(), decode_in_register()).
+// A text that does not start with a '+' or '%' and ends in the 16 bytes at
+// its first character or at its first '+' or '%', in its page, takes none
+// of this: where V has a byte shuffle it is decoded in one 16-byte
+// register and written exactly (decode_text(), decode_in_register()).
 //
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
@@ -1166,12 +1166,16 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_in_first_register(char *
   return end;
 }
 
-// A variant's decoder of a whole text by `Rules`: the scan up to its first
+// A variant's decoder of a whole text by `Rules`: `decode` at once where
+// the text starts with a '+' or '%'; otherwise the scan up to its first
 // '+' or '%', and from there decode_in_first_register() where the text
 // ends in its first V register, `decode` where not.
 template <class V, class Rules, char *(*decode)(char *)>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *text) {
   using reg = typename V::reg;
+  // A text that starts with a '+' or '%', as dense ones often do, goes to
+  // the decoder at once, without waiting on the look below.
+  if (*text == '%' || *text == '+') return decode_and_end<decode>(text);
   char *first;
   if (fits_page(text, V::kWidth)) {
     const reg x = V::load(text);
