@@ -359,6 +359,42 @@ TEXTSCAN_UNCHECKED_READS inline TokenStops token_stops(const Window<V> &w, Start
   return {s.window + s.skip, s.window, starts, cuts, end};
 }
 
+// token_stops() for a window of a line, whose first character is its first
+// byte, with `skipping` as there. The masks are made whole, then cleared
+// from the NUL on, where token_stops() clears its masks first: bits
+// behind the NUL reach none in front of it, as the shifts and the carry
+// go up, and a line's count of tokens, which a caller waits on, waits on
+// fewer steps so. (The walk keeps token_stops(), most of its windows
+// holding no NUL.)
+template <class V, bool kSpaceDelim>
+TEXTSCAN_UNCHECKED_READS inline TokenStops line_token_stops(const Window<V> &w,
+                                                            const char *window,
+                                                            typename V::reg delim,
+                                                            std::uint64_t &skipping) {
+  const std::uint64_t nuls = w.equal(V::zero());
+  const std::uint64_t spaces = w.equal(V::splat(' '));
+  const std::uint64_t others = ~spaces;
+  // A delimiter '\0' is a NUL, and gives no bit in front of the first.
+  const std::uint64_t delims = kSpaceDelim ? 0 : w.equal(delim);
+  std::uint64_t starts, cuts;
+  if (kSpaceDelim) {
+    starts = others & ((spaces << 1) | skipping);
+    cuts = spaces & ((others << 1) | (skipping ^ 1));
+    skipping = spaces >> 63;
+  } else {
+    const std::uint64_t passing = (delims << 1) | skipping;
+    const std::uint64_t into_spaces = passing & spaces;
+    std::uint64_t behind;
+    const bool carried = __builtin_add_overflow(spaces, into_spaces, &behind);
+    starts = (passing & others) | (behind & others);
+    cuts = delims;
+    skipping = (delims >> 63) | static_cast<std::uint64_t>(carried);
+  }
+  // The bits in front of the first NUL; all of them where there is none.
+  const std::uint64_t front = (nuls & (0 - nuls)) - 1;
+  return {window, window, starts & front, cuts & front, nuls == 0 ? 64u : lowest(nuls)};
+}
+
 // Cuts the window of `m` at its cuts.
 template <class V, bool kSpaceDelim>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void cut_token_stops(char *at,
@@ -446,10 +482,9 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
   char *const text = *cursor;
   if (!fits_page(text, kBlock)) return -1;
   const Window<V> first(text);
-  const Start at_text{text, 0};
   std::uint64_t skipping = 1;
   if (first.equal(V::zero()) != 0) {
-    const TokenStops m = token_stops<V, kSpaceDelim>(first, at_text, delim, skipping);
+    const TokenStops m = line_token_stops<V, kSpaceDelim>(first, text, delim, skipping);
     const auto starts = static_cast<int>(V::popcount(m.starts));
     if (!fit<V>(starts, m.cuts, 0, max)) return -1;
     char *at = writable(text, m.window);
@@ -461,9 +496,8 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
   if (!fits_page(text, 2 * kBlock)) return -1;
   const Window<V> second(text + kBlock);
   if (second.equal(V::zero()) == 0) return -1;
-  const TokenStops m = token_stops<V, kSpaceDelim>(first, at_text, delim, skipping);
-  const TokenStops n =
-      token_stops<V, kSpaceDelim>(second, Start{text + kBlock, 0}, delim, skipping);
+  const TokenStops m = line_token_stops<V, kSpaceDelim>(first, text, delim, skipping);
+  const TokenStops n = line_token_stops<V, kSpaceDelim>(second, text + kBlock, delim, skipping);
   const auto starts = static_cast<int>(V::popcount(m.starts));
   const auto more = static_cast<int>(V::popcount(n.starts));
   if (!fit<V>(starts + more, m.cuts, n.cuts, max)) return -1;
