@@ -410,6 +410,30 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void cut_token_stops(char
   }
 }
 
+// As store_places(), with no `plus`, for a window of a line, where the
+// number of places changes from line to line: the loops end on `count`,
+// known as soon as the masks are, rather than on the bits left, which the
+// stores' own chain of steps makes; so a loop's end that is missed is
+// known early.
+TEXTSCAN_UNCHECKED_READS inline void store_line_places(char **out, char *at, std::uint64_t bits,
+                                                       std::size_t count) {
+  char **const end = out + count;
+  for (; end - out >= 4; out += 4) {
+    out[0] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+    out[1] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+    out[2] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+    out[3] = as_found(at + lowest(bits));
+    bits &= bits - 1;
+  }
+  for (; out != end; ++out) {
+    *out = as_found(at + lowest(bits));
+    bits &= bits - 1;
+  }
+}
+
 template <class V, bool kSpaceDelim>
 TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_tokens_walked(char **cursor, char delim,
                                                                   char **tokens, int max) {
@@ -488,7 +512,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
     const auto starts = static_cast<int>(V::popcount(m.starts));
     if (!fit<V>(starts, m.cuts, 0, max)) return -1;
     char *at = writable(text, m.window);
-    store_places(tokens, at, m.starts, static_cast<std::size_t>(starts), 0);
+    store_line_places(tokens, at, m.starts, static_cast<std::size_t>(starts));
     cut_token_stops<V, kSpaceDelim>(at, m, delim);
     *cursor = at + m.nul;
     return starts;
@@ -503,8 +527,8 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
   if (!fit<V>(starts + more, m.cuts, n.cuts, max)) return -1;
   char *at = writable(text, m.window);
   char *behind = writable(text, n.window);
-  store_places(tokens, at, m.starts, static_cast<std::size_t>(starts), 0);
-  store_places(tokens + starts, behind, n.starts, static_cast<std::size_t>(more), 0);
+  store_line_places(tokens, at, m.starts, static_cast<std::size_t>(starts));
+  store_line_places(tokens + starts, behind, n.starts, static_cast<std::size_t>(more));
   cut_token_stops<V, kSpaceDelim>(at, m, delim);
   cut_token_stops<V, kSpaceDelim>(behind, n, delim);
   *cursor = behind + n.nul;
