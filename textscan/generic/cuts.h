@@ -482,6 +482,24 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_tokens_walked(char **cursor, 
   }
 }
 
+// The cuts of delimiter ' ' in the window `w` at `text`, the first window of
+// a line, wholly in front of its NUL, by one store of each register: a
+// space cut where the byte in front of it is none, the first byte's taken
+// as a space (the walk starts passing over spaces), as token_stops() has
+// them. As in cut_every(), the other bytes are rewritten as they are.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline void cut_spaces_every(const Window<V> &w, char *text) {
+  const typename V::reg space = V::splat(' ');
+  typename V::reg behind = V::eq(V::zero(), V::zero());
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
+    const typename V::reg spaces = V::eq(w.lane[i], space);
+    const typename V::reg cuts =
+        V::and_not(spaces, V::template shift_in<static_cast<int>(V::kWidth) - 1>(behind, spaces));
+    V::store(text + i * V::kWidth, V::and_not(w.lane[i], cuts));
+    behind = spaces;
+  }
+}
+
 // Whether `starts` tokens, with the cuts of the masks `cuts` and `more`,
 // leave the walk of next_token() calls within `max`: the tokens at most
 // `max`, the cuts fewer. The n-th cut ends the n-th token, so there are no
@@ -529,7 +547,11 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
   char *behind = writable(text, n.window);
   store_line_places(tokens, at, m.starts, static_cast<std::size_t>(starts));
   store_line_places(tokens + starts, behind, n.starts, static_cast<std::size_t>(more));
-  cut_token_stops<V, kSpaceDelim>(at, m, delim);
+  if (kSpaceDelim) {
+    cut_spaces_every<V>(first, at);
+  } else {
+    cut_token_stops<V, kSpaceDelim>(at, m, delim);
+  }
   cut_token_stops<V, kSpaceDelim>(behind, n, delim);
   *cursor = behind + n.nul;
   return starts + more;

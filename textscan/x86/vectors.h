@@ -239,10 +239,16 @@ struct Avx2 {
     return _mm256_and_si256(_mm256_slli_epi16(a, 4), high_nibble);
   }
   // Bytes n to 31 of `a`, then bytes 0 to n - 1 of `b`: AVX2 aligns within
-  // each half of 16, so the half across the middle is put together first.
+  // each half of 16, so the half across the middle is put together first,
+  // and from n = 16 on that half is the one aligned in front of `b`.
   template <int n>
   TEXTSCAN_UNCHECKED_READS static reg shift_in(reg a, reg b) {
-    return _mm256_alignr_epi8(_mm256_permute2x128_si256(a, b, 0x21), a, n);
+    const reg middle = _mm256_permute2x128_si256(a, b, 0x21);
+    if constexpr (n < 16) {
+      return _mm256_alignr_epi8(middle, a, n);
+    } else {
+      return _mm256_alignr_epi8(b, middle, n - 16);
+    }
   }
   // The shuffle of each half of 16 bytes by the indices of that half, as
   // Ssse3::shuffle16().
