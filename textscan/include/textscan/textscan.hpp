@@ -121,7 +121,17 @@ inline std::string_view span(const char *begin, const char *end) noexcept {
 
 // The place of the lowest set bit of a mask that is not 0.
 inline std::size_t lowest(std::uint64_t m) noexcept {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__x86_64__)
+  // __builtin_ctzll() gives an int, which g++ widens again at every step;
+  // here the count is taken in the 64-bit register that the address is
+  // formed in. The register is cleared first, so that the count does not
+  // wait on what it held before (bsf keeps it where the mask is 0, and some
+  // processors have tzcnt wait on it too); `rep bsf` is tzcnt where the
+  // processor has it and bsf where not, which agree on a mask that is not 0.
+  std::uint64_t n;
+  __asm__("xorl %k0, %k0\n\trep bsfq %1, %0" : "=&r"(n) : "rm"(m) : "cc");
+  return static_cast<std::size_t>(n);
+#elif defined(__GNUC__)
   return static_cast<unsigned>(__builtin_ctzll(m));
 #else
   std::size_t n = 0;
