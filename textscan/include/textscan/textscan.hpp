@@ -121,7 +121,17 @@ inline std::string_view span(const char *begin, const char *end) noexcept {
 
 // The place of the lowest set bit of a mask that is not 0.
 inline std::size_t lowest(std::uint64_t m) noexcept {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__x86_64__)
+  // __builtin_ctzll() gives an int, which g++ widens again at every step;
+  // here the count is taken in the 64-bit register that the address is
+  // formed in. The register is cleared first, so that the count does not
+  // wait on what it held before (bsf keeps it where the mask is 0, and some
+  // processors have tzcnt wait on it too); `rep bsf` is tzcnt where the
+  // processor has it and bsf where not, which agree on a mask that is not 0.
+  std::uint64_t n;
+  __asm__("xorl %k0, %k0\n\trep bsfq %1, %0" : "=&r"(n) : "rm"(m) : "cc");
+  return static_cast<std::size_t>(n);
+#elif defined(__GNUC__)
   return static_cast<unsigned>(__builtin_ctzll(m));
 #else
   std::size_t n = 0;
@@ -386,20 +396,16 @@ class piece_window {
     return *this;
   }
 
-  // The next piece, its delimiter cut again: `cut` is where, or null for
-  // the last piece of the text. `at` is the position in the window, which
-  // the caller keeps.
+  // The next piece and where its delimiter lies, which the caller cuts
+  // again, or null for the last piece of the text. `at` is the position in
+  // the window, which the caller keeps.
   bool next(int &at, char delim, char *&piece, char *&cut) noexcept {
     if (at == ready_) {
       if (!fill(delim)) return false;
       at = 0;
     }
     piece = found_[at++];
-    cut = nullptr;
-    if (at < stored_) {
-      cut = found_[at] - 1;
-      *cut = '\0';
-    }
+    cut = at < stored_ ? found_[at] - 1 : nullptr;
     return true;
   }
 
@@ -443,8 +449,22 @@ class form_pair_walk {
     char *name;
     char *end;
     while (window_.next(at, '&', name, end)) {
-      if (*name == '\0') continue;  // nothing between two '&'
+      if (name == end || (end == nullptr && *name == '\0')) {  // nothing between two '&'
+        if (end != nullptr) *end = '\0';
+        continue;
+      }
+      // The '=' is looked for before the '&' is cut again, so that the
+      // search does not read the byte just written, which would wait for
+      // the store. A '=' that it finds behind the '&' is put back at once:
+      // the piece has none.
       char *value = split_at(name, '=');
+      if (end != nullptr) {
+        if (value != nullptr && value > end) {
+          value[-1] = '=';
+          value = nullptr;
+        }
+        *end = '\0';
+      }
       if (value == nullptr) {
         // The empty value lies at the end of the piece as it was.
         if (end == nullptr) end = name + std::strlen(name);
