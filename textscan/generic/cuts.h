@@ -76,14 +76,12 @@ TEXTSCAN_UNCHECKED_READS inline char *as_found(char *p) {
   return p;
 }
 
-// Stores at `out` the address `at + i + plus` for each bit i of `bits`,
-// lowest first, `count` of them (as many as `bits` has); returns the end
-// of what it stored. Four at a time, as in a window full of pieces a loop
-// of one each would wait on its branch.
-TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::uint64_t bits,
-                                                    std::size_t count, unsigned plus) {
-  at += plus;
-  char **const end = out + count;
+// Stores at `out`, up to `end`, the address `at + i` for each bit i of
+// `bits`, lowest first, four at a time while four remain, as in a window
+// full of pieces a loop of one each would wait on its branch; clears the
+// bits it stored and returns where it stopped.
+TEXTSCAN_UNCHECKED_READS inline char **store_places_by_four(char **out, char **end, char *at,
+                                                            std::uint64_t &bits) {
   for (; end - out >= 4; out += 4) {
     out[0] = as_found(at + lowest(bits));
     bits &= bits - 1;
@@ -94,6 +92,17 @@ TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::u
     out[3] = as_found(at + lowest(bits));
     bits &= bits - 1;
   }
+  return out;
+}
+
+// Stores at `out` the address `at + i + plus` for each bit i of `bits`,
+// lowest first, `count` of them (as many as `bits` has); returns the end
+// of what it stored.
+TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::uint64_t bits,
+                                                    std::size_t count, unsigned plus) {
+  at += plus;
+  char **const end = out + count;
+  out = store_places_by_four(out, end, at, bits);
   for (; bits != 0; bits &= bits - 1) *out++ = at + lowest(bits);
   return end;
 }
@@ -418,17 +427,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void cut_token_stops(char
 TEXTSCAN_UNCHECKED_READS inline void store_line_places(char **out, char *at, std::uint64_t bits,
                                                        std::size_t count) {
   char **const end = out + count;
-  for (; end - out >= 4; out += 4) {
-    out[0] = as_found(at + lowest(bits));
-    bits &= bits - 1;
-    out[1] = as_found(at + lowest(bits));
-    bits &= bits - 1;
-    out[2] = as_found(at + lowest(bits));
-    bits &= bits - 1;
-    out[3] = as_found(at + lowest(bits));
-    bits &= bits - 1;
-  }
-  for (; out != end; ++out) {
+  for (out = store_places_by_four(out, end, at, bits); out != end; ++out) {
     *out = as_found(at + lowest(bits));
     bits &= bits - 1;
   }
