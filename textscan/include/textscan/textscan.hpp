@@ -396,16 +396,20 @@ class piece_window {
     return *this;
   }
 
-  // The next piece and where its delimiter lies, which the caller cuts
-  // again, or null for the last piece of the text. `at` is the position in
-  // the window, which the caller keeps.
+  // The next piece, its delimiter cut again: `cut` is where, or null for
+  // the last piece of the text. `at` is the position in the window, which
+  // the caller keeps.
   bool next(int &at, char delim, char *&piece, char *&cut) noexcept {
     if (at == ready_) {
       if (!fill(delim)) return false;
       at = 0;
     }
     piece = found_[at++];
-    cut = at < stored_ ? found_[at] - 1 : nullptr;
+    cut = nullptr;
+    if (at < stored_) {
+      cut = found_[at] - 1;
+      *cut = '\0';
+    }
     return true;
   }
 
@@ -449,22 +453,8 @@ class form_pair_walk {
     char *name;
     char *end;
     while (window_.next(at, '&', name, end)) {
-      if (name == end || (end == nullptr && *name == '\0')) {  // nothing between two '&'
-        if (end != nullptr) *end = '\0';
-        continue;
-      }
-      // The '=' is looked for before the '&' is cut again, so that the
-      // search does not read the byte just written, which would wait for
-      // the store. A '=' that it finds behind the '&' is put back at once:
-      // the piece has none.
+      if (*name == '\0') continue;  // nothing between two '&'
       char *value = split_at(name, '=');
-      if (end != nullptr) {
-        if (value != nullptr && value > end) {
-          value[-1] = '=';
-          value = nullptr;
-        }
-        *end = '\0';
-      }
       if (value == nullptr) {
         // The empty value lies at the end of the piece as it was.
         if (end == nullptr) end = name + std::strlen(name);
