@@ -460,6 +460,12 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_tokens_walked(char **cursor, 
     if (cuts < max - cut) {
       cut_token_stops<V, kSpaceDelim>(at, m, vd);
       cut += cuts;
+    } else if (cuts == max - cut) {
+      // The window's cuts are the last: all of them, the walk ending
+      // behind the highest.
+      cut_token_stops<V, kSpaceDelim>(at, m, vd);
+      *cursor = at + (64 - __builtin_clzll(m.cuts));
+      return n;
     } else {
       for (std::uint64_t c = m.cuts;; c &= c - 1) {
         char *p = at + lowest(c);
