@@ -262,6 +262,46 @@ TEST_P(Bulk, SplitAllAgreesWithTheWalk) { sweep(GetParam(), Kernel::kSplit, 11);
 TEST_P(Bulk, SplitAllUnquotedAgreesWithTheWalk) { sweep(GetParam(), Kernel::kUnquoted, 12); }
 TEST_P(Bulk, NextTokensAgreesWithTheWalk) { sweep(GetParam(), Kernel::kTokens, 13); }
 
+// next_tokens() on lines that fill the window at their first character or
+// end one byte short of it or behind it, and that end at or behind the
+// second window, at every offset and with each of its delimiters: lines
+// ending in a delimiter, in a token, in a run of spaces; starting with
+// spaces; all spaces, all delimiters, one token. Each is cut with every
+// `max`, so that the cuts of a window reach `max` at each of them.
+TEST_P(Bulk, NextTokensOnLinesOfWholeWindows) {
+  struct Shape {
+    const char *unit;  // repeated; ',' stands for the delimiter
+    const char *tail;  // the line's last characters
+  };
+  const Shape shapes[] = {{"ab,", ","}, {"ab,", "x"},   {"a,", "   "}, {"  ab,", "b"},
+                          {" ", " "},   {",", ","},     {"x", "x"},    {"a b,", ","}};
+  const std::size_t lengths[] = {63, 64, 65, 127, 128, 129};
+  for (const char delim : {',', ' ', '\0'}) {
+    for (const Shape &shape : shapes) {
+      for (const std::size_t length : lengths) {
+        const std::string tail = shape.tail;
+        std::string text;
+        while (text.size() + tail.size() < length) text += shape.unit;
+        text.resize(length - tail.size());
+        text += tail;
+        // '\0' takes no delimiter: ',' stays a plain character there.
+        if (delim != '\0') {
+          for (char &ch : text) {
+            if (ch == ',') ch = delim;
+          }
+        }
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+          ASSERT_EQ(differs(GetParam(), Kernel::kTokens, text, offset, delim,
+                            fill_for(Kernel::kTokens, delim)),
+                    "")
+              << "delimiter '" << escaped(std::string(1, delim)) << "', offset " << offset
+              << ": \"" << escaped(text) << "\"";
+        }
+      }
+    }
+  }
+}
+
 // Pages with an inaccessible page in front and one behind, so that a text
 // can start at the first byte behind one and end at the last byte in front
 // of the other.
