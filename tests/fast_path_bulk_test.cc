@@ -379,7 +379,7 @@ std::string differs_in_place(const BulkVariant &v, Kernel kernel, char *begin, c
 // page, and on texts that start at the first byte behind one, so that a
 // window that reached into either page would fault; the texts are long
 // enough to end in every lane of the windows, and are cut both whole and
-// stopped at `max`.
+// stopped at `max` (at 2 among others).
 TEST_P(Bulk, StaysInThePagesOfTheText) {
   const BulkVariant &v = GetParam();
   std::mt19937 rng(14);
@@ -391,7 +391,9 @@ TEST_P(Bulk, StaysInThePagesOfTheText) {
         const std::string text = round == 0 ? std::string(length, 'x')
                                             : random_text(rng, c.kernel, length, 0, c.delim);
         const int most = pieces_in(c.kernel, text, c.delim);
-        for (int max : {1 + static_cast<int>(rng() % static_cast<unsigned>(most + 1)), most + 1}) {
+        // Two pieces are one cut, which the splits make from a look of
+        // their own at the text's first register.
+        for (int max : {2, 1 + static_cast<int>(rng() % static_cast<unsigned>(most + 1)), most + 1}) {
           std::memset(pages.begin(), c.delim == '\0' ? ',' : c.delim,
                       static_cast<std::size_t>(pages.end() - pages.begin()));
           ASSERT_EQ(differs_in_place(v, c.kernel, pages.begin(), pages.end(),

@@ -72,15 +72,9 @@ int split_all_by(char *text, char delim, char **pieces, int max) noexcept {
 }  // namespace
 
 int split_all(char *text, char delim, char **pieces, int max) TEXTSCAN_NOEXCEPT {
-  // Two pieces are one cut, at the first delimiter, as a name=value pair
-  // is cut at its '=': the scan for that one stop alone.
-  if (max == 2 && text != nullptr && delim != '\0') {
-    pieces[0] = text;
-    char *rest = textscan_detail::cut_at(text, textscan_detail::find_either(text, delim, delim));
-    if (rest == nullptr) return 1;
-    pieces[1] = rest;
-    return 2;
-  }
+  // Two pieces, as a name=value pair is cut at its '=', are one cut at the
+  // first delimiter, which the bulk cut makes from a look of its own at
+  // the text's first register (generic/cuts.h, cut_first()).
   return split_all_by<textscan_detail::cut_all>(text, delim, pieces, max);
 }
 

@@ -230,9 +230,38 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS int cut_all_walked(char *text, char d
                              TEXTSCAN_UNCHECKED_READS { return delim_stops<V>(w, s, vd); });
 }
 
+// split_all() into two pieces, as a name=value pair is cut at its '=': the
+// cut at the first `delim`, found in the register at the text where that
+// register lies in the text's page and holds a stop, elsewhere by the
+// scan. One call from split_all(), with no window set up: a pair is most
+// often a few dozen bytes.
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_first(char *text, char delim,
+                                                                      char **pieces) {
+  pieces[0] = text;
+  if (fits_page(text, V::kWidth)) {
+    const typename V::reg x = V::load(text);
+    const std::uint32_t delims = V::bits(V::eq(x, V::splat(delim)));
+    const std::uint32_t nuls = V::bits(V::eq(x, V::zero()));
+    const std::uint32_t stops = delims | nuls;
+    if (stops != 0) {
+      const unsigned at = lowest(stops);
+      if ((nuls >> at & 1u) != 0) return 1;
+      cut_at(text, text + at);
+      pieces[1] = text + at + 1;
+      return 2;
+    }
+  }
+  char *rest = cut_at(text, find_either<V>(text, delim, delim));
+  if (rest == nullptr) return 1;
+  pieces[1] = rest;
+  return 2;
+}
+
 template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all(char *text, char delim,
                                                                     char **pieces, int max) {
+  if (max == 2) return cut_first<V>(text, delim, pieces);
   const typename V::reg vd = V::splat(delim);
   const int n = cut_line<V>(text, vd, pieces, max,
                             [vd](const Window<V> &w, Start s)
