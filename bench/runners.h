@@ -141,18 +141,26 @@ class Copies {
     if (used_ == count_) {
       state.PauseTiming();
       std::memcpy(&bytes_[0], pristine_.data(), bytes_.size());
-      used_ = 0;
+      used_ = next_ = copy_ = 0;
       state.ResumeTiming();
     }
-    const std::size_t i = used_ % pool_.size(), round = used_ / pool_.size();
+    // Counted up, not divided out of used_: the two divisions took 2 to 3 ns
+    // a call, a tenth of a 64-byte text's time, on both sides of each ratio.
+    const std::size_t i = next_;
+    char *const text = &bytes_[copy_ + pool_.at[i]];
+    if (++next_ == pool_.size()) {
+      next_ = 0;
+      copy_ += pool_.bytes.size();
+    }
     ++used_;
-    return {&bytes_[round * pool_.bytes.size() + pool_.at[i]], pool_.length[i]};
+    return {text, pool_.length[i]};
   }
 
  private:
   const Pool &pool_;
   std::string pristine_, bytes_;
-  std::size_t count_ = 0, used_ = 0;
+  // used_ of count_ texts taken; the next is text next_ of the copy at copy_.
+  std::size_t count_ = 0, used_ = 0, next_ = 0, copy_ = 0;
 };
 
 using Bench = std::function<void(benchmark::State &)>;
