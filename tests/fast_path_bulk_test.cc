@@ -275,16 +275,18 @@ TEST_P(Bulk, LinesOfTwoWindowsAgreeWithTheWalk) {
     std::vector<std::pair<std::size_t, char>> planted;  // place in the line, character
   };
   const std::vector<Line> lines = {
-      {"delimiters at the windows' edges", {{0, ','}, {62, ','}, {63, ','}, {64, ','}, {65, ','}, {126, ','}}},
+      {"delimiters at the windows' edges",
+       {{0, ','}, {62, ','}, {63, ','}, {64, ','}, {65, ','}, {126, ','}}},
       {"cuts in the second window only", {{64, ','}, {70, ','}, {90, ','}}},
       {"cuts in the first window only", {{3, ','}, {20, ','}, {63, ','}}},
       {"a section from the first window into the second",
        {{10, ','}, {60, '"'}, {62, ','}, {64, ','}, {66, '"'}, {70, ','}}},
       {"a section opened at the first window's last byte, never closed",
        {{5, ','}, {63, '"'}, {64, ','}, {100, ','}}},
-      {"a section in each window", {{1, '"'}, {2, ','}, {3, '"'}, {4, ','}, {80, '"'}, {81, ','}, {82, '"'}, {83, ','}}},
-      {"a record of ten fields",
-       {{9, ','}, {15, ','}, {31, ','}, {40, ','}, {52, ','}, {57, ','}, {73, ','}, {84, ','}, {99, ','}}},
+      {"a section in each window",
+       {{1, '"'}, {2, ','}, {3, '"'}, {4, ','}, {80, '"'}, {81, ','}, {82, '"'}, {83, ','}}},
+      {"a record of fields of 4 to 16 bytes",
+       {{9, ','}, {15, ','}, {31, ','}, {40, ','}, {52, ','}, {57, ','}, {73, ','}, {84, ','}}},
   };
   const BulkVariant &v = GetParam();
   for (Kernel kernel : {Kernel::kSplit, Kernel::kUnquoted}) {
@@ -304,7 +306,8 @@ TEST_P(Bulk, LinesOfTwoWindowsAgreeWithTheWalk) {
     // Every byte a delimiter: more cuts in a window than any loop's unrolling.
     for (std::size_t length = 60; length <= 132; length += 4) {
       for (std::size_t offset = 0; offset < 64; offset += 7) {
-        ASSERT_EQ(differs(v, kernel, std::string(length, ','), offset, ',', fill_for(kernel, ',')), "")
+        ASSERT_EQ(differs(v, kernel, std::string(length, ','), offset, ',', fill_for(kernel, ',')),
+                  "")
             << name_of(kernel) << ", all delimiters, offset " << offset << ", length " << length;
       }
     }
