@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,57 @@ TEST_P(Bulk, NextTokensOnLinesOfWholeWindows) {
               << "delimiter '" << escaped(std::string(1, delim)) << "', offset " << offset
               << ": \"" << escaped(text) << "\"";
         }
+      }
+    }
+  }
+}
+
+// Lines that end in the first two windows from their first character, the
+// ones cut without the walk: stops planted at and around the edge of those
+// windows, counted from the line's start, quoted sections open across it
+// or never closed, a window without cuts, every byte a delimiter; each
+// line ends at every place from the first window's end to past the second
+// one's, and lies at every offset in a block.
+TEST_P(Bulk, LinesOfTwoWindowsAgreeWithTheWalk) {
+  struct Line {
+    const char *what;
+    std::vector<std::pair<std::size_t, char>> planted;  // place in the line, character
+  };
+  const std::vector<Line> lines = {
+      {"delimiters at the windows' edges",
+       {{0, ','}, {62, ','}, {63, ','}, {64, ','}, {65, ','}, {126, ','}}},
+      {"cuts in the second window only", {{64, ','}, {70, ','}, {90, ','}}},
+      {"cuts in the first window only", {{3, ','}, {20, ','}, {63, ','}}},
+      {"a section from the first window into the second",
+       {{10, ','}, {60, '"'}, {62, ','}, {64, ','}, {66, '"'}, {70, ','}}},
+      {"a section opened at the first window's last byte, never closed",
+       {{5, ','}, {63, '"'}, {64, ','}, {100, ','}}},
+      {"a section in each window",
+       {{1, '"'}, {2, ','}, {3, '"'}, {4, ','}, {80, '"'}, {81, ','}, {82, '"'}, {83, ','}}},
+      {"a record of fields of 4 to 16 bytes",
+       {{9, ','}, {15, ','}, {31, ','}, {40, ','}, {52, ','}, {57, ','}, {73, ','}, {84, ','}}},
+  };
+  const BulkVariant &v = GetParam();
+  for (Kernel kernel : {Kernel::kSplit, Kernel::kUnquoted}) {
+    for (const Line &line : lines) {
+      for (std::size_t length = 60; length <= 132; ++length) {
+        std::string text(length, 'x');
+        for (const auto &at : line.planted) {
+          if (at.first < length) text[at.first] = at.second;
+        }
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+          ASSERT_EQ(differs(v, kernel, text, offset, ',', fill_for(kernel, ',')), "")
+              << name_of(kernel) << ", " << line.what << ", offset " << offset << ", length "
+              << length;
+        }
+      }
+    }
+    // Every byte a delimiter: more cuts in a window than any loop's unrolling.
+    for (std::size_t length = 60; length <= 132; length += 4) {
+      for (std::size_t offset = 0; offset < 64; offset += 7) {
+        ASSERT_EQ(differs(v, kernel, std::string(length, ','), offset, ',', fill_for(kernel, ',')),
+                  "")
+            << name_of(kernel) << ", all delimiters, offset " << offset << ", length " << length;
       }
     }
   }

@@ -107,6 +107,20 @@ TEXTSCAN_UNCHECKED_READS inline char **store_places(char **out, char *at, std::u
   return end;
 }
 
+// As store_places(), with no `plus`, for a window of a line, where the
+// number of places changes from line to line: the loops end on `count`,
+// known as soon as the masks are, rather than on the bits left, which the
+// stores' own chain of steps makes; so a loop's end that is missed is
+// known early.
+TEXTSCAN_UNCHECKED_READS inline void store_line_places(char **out, char *at, std::uint64_t bits,
+                                                       std::size_t count) {
+  char **const end = out + count;
+  for (out = store_places_by_four(out, end, at, bits); out != end; ++out) {
+    *out = as_found(at + lowest(bits));
+    bits &= bits - 1;
+  }
+}
+
 // The stops of one window for split_all(): its delimiters and the place of
 // its NUL, each bit i for the character at `at + i`.
 struct Stops {
@@ -186,6 +200,21 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_all_walk(char *te
   }
 }
 
+// Cuts a window of a line, whose first byte is at `at`, at the bits of
+// `cuts`, `count` of them, and stores the piece behind each cut at `out`.
+// The loop ends on `count`, as store_line_places() does, not on the bits
+// left: a line's number of cuts in a window changes from line to line, and
+// a loop's end that is missed is known as soon as the masks are.
+TEXTSCAN_UNCHECKED_READS inline void cut_line_window(char *at, std::uint64_t cuts,
+                                                     std::size_t count, char **out) {
+  for (char **const end = out + count; out != end; ++out) {
+    char *p = as_found(at + lowest(cuts));
+    *p = '\0';
+    *out = p + 1;
+    cuts &= cuts - 1;
+  }
+}
+
 // A line whose NUL lies in the two windows at its first character, both in
 // its page, with room for every piece: its windows are read, their masks
 // made, then their cuts written, all in a row, with none of the walk's
@@ -204,7 +233,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_line(char *text,
     const auto cuts = static_cast<int>(V::popcount(m.delims));
     if (cuts >= max) return -1;
     pieces[0] = text;
-    cut_stops<V>(writable(text, m.at), m, static_cast<std::size_t>(cuts), delim, pieces + 1);
+    cut_line_window(text, m.delims, static_cast<std::size_t>(cuts), pieces + 1);
     return 1 + cuts;
   }
   if (!fits_page(text, 2 * kBlock)) return -1;
@@ -216,9 +245,14 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_line(char *text,
   const auto more = static_cast<std::size_t>(V::popcount(n.delims));
   if (cuts + more >= static_cast<std::size_t>(max)) return -1;
   pieces[0] = text;
-  char **out = cut_stops<V>(writable(text, m.at), m, cuts, delim, pieces + 1);
-  out = cut_stops<V>(writable(text, n.at), n, more, delim, out);
-  return static_cast<int>(out - pieces);
+  if (m.every && cuts > 1) {
+    cut_every<V>(text, delim);
+    store_line_places(pieces + 1, text + 1, m.delims, cuts);
+  } else {
+    cut_line_window(text, m.delims, cuts, pieces + 1);
+  }
+  cut_line_window(text + kBlock, n.delims, more, pieces + 1 + cuts);
+  return static_cast<int>(1 + cuts + more);
 }
 
 template <class V>
@@ -445,20 +479,6 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void cut_token_stops(char
     cut_every<V>(at, delim);
   } else {
     for (std::uint64_t c = m.cuts; c != 0; c &= c - 1) at[lowest(c)] = '\0';
-  }
-}
-
-// As store_places(), with no `plus`, for a window of a line, where the
-// number of places changes from line to line: the loops end on `count`,
-// known as soon as the masks are, rather than on the bits left, which the
-// stores' own chain of steps makes; so a loop's end that is missed is
-// known early.
-TEXTSCAN_UNCHECKED_READS inline void store_line_places(char **out, char *at, std::uint64_t bits,
-                                                       std::size_t count) {
-  char **const end = out + count;
-  for (out = store_places_by_four(out, end, at, bits); out != end; ++out) {
-    *out = as_found(at + lowest(bits));
-    bits &= bits - 1;
   }
 }
 
