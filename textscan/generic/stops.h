@@ -21,9 +21,8 @@
 namespace textscan_detail {
 namespace {
 
-// The scan of one kind, from `p` (kAhead) or of the block: each in straight
-// code of its own, so that a walk, which asks for one kind all along, pays
-// for no test of the others.
+// The scan of one kind, from `p` (kAhead) or of the block, in straight
+// code of its own.
 template <class V, int kKind, bool kAhead>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block stops_of(
     const char *p, char delim, std::uint64_t quoted) {
@@ -61,15 +60,12 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block sto
           static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63)};
 }
 
+// The form pairs' kind and the windows from `p`.
 template <class V>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block block_stops(
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS textscan_detail_block other_stops(
     const char *p, char delim, int flags, std::uint64_t quoted) {
   constexpr int kAhead = textscan_detail_ahead;
   switch (flags) {
-    case textscan_detail_quoted:
-      return stops_of<V, textscan_detail_quoted, false>(p, delim, quoted);
-    case textscan_detail_spaced:
-      return stops_of<V, textscan_detail_spaced, false>(p, delim, quoted);
     case textscan_detail_paired:
       return stops_of<V, textscan_detail_paired, false>(p, delim, quoted);
     case textscan_detail_plain | kAhead:
@@ -78,11 +74,40 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block blo
       return stops_of<V, textscan_detail_quoted, true>(p, delim, quoted);
     case textscan_detail_spaced | kAhead:
       return stops_of<V, textscan_detail_spaced, true>(p, delim, quoted);
-    case textscan_detail_paired | kAhead:
-      return stops_of<V, textscan_detail_paired, true>(p, delim, quoted);
     default:
-      return stops_of<V, textscan_detail_plain, false>(p, delim, quoted);
+      return stops_of<V, textscan_detail_paired, true>(p, delim, quoted);
   }
+}
+
+template <class V>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block block_stops(
+    const char *p, char delim, int kind, std::uint64_t quoted) {
+  // The form pairs and the windows from `p` take a call of their own, so
+  // that the blocks of the other kinds pay one test for them.
+  if (kind > textscan_detail_spaced) return other_stops<V>(p, delim, kind, quoted);
+  const unsigned skip = offset_in_block(p);
+  const Window<V> w(block_of(p));
+  std::uint64_t nul = w.equal(V::zero()) >> skip;
+  // '\0' is no delimiter: its bits are the NUL's.
+  std::uint64_t delims = delim == '\0' ? 0 : w.equal(V::splat(delim)) >> skip;
+  std::uint64_t spaces = kind == textscan_detail_spaced ? w.equal(V::splat(' ')) >> skip : 0;
+  // With '"' as the delimiter every quote cuts, and no section opens.
+  const bool by_quotes = kind == textscan_detail_quoted && delim != '"';
+  std::uint64_t quotes = by_quotes ? w.equal(V::splat('"')) >> skip : 0;
+  if (nul != 0) {
+    const unsigned end = lowest(nul);
+    delims = bits_up_to(delims, end);
+    spaces = bits_up_to(spaces, end);
+    quotes = bits_up_to(quotes, end);
+    nul = std::uint64_t{1} << end;
+  }
+  if (!by_quotes) return {delims, spaces, nul, 0};
+  // Bit i: whether p[i] stands inside a section. The bits shifted in at
+  // the top are no quotes, so bit 63 tells how the block ends.
+  std::uint64_t inside = quoted;
+  if (quotes != 0) inside ^= V::prefix_xor(quotes);
+  return {delims & ~inside, spaces, nul,
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63)};
 }
 
 }  // namespace
