@@ -853,27 +853,50 @@ void bulk_tokens_cases() {
   }
 }
 
+// The pairs of form_pairs() as name and value; a bare name has no value.
+// (The texts hold no empty value after a '=', so that an empty value from
+// form_pairs(), which does not tell the two apart, is a bare name here.)
+auto range_pairs() {
+  return [](char *p, std::size_t, auto &sink) {
+    for (auto [name, value] : textscan::form_pairs(p)) {
+      sink.token(name.data(), name.size());
+      if (value.empty()) {
+        sink.absent();
+      } else {
+        sink.token(value.data(), value.size());
+      }
+    }
+  };
+}
+
 void bulk_query_strings() {
-  // The pairs as name and value; a bare name has no value. (The texts hold
-  // no empty value after a '=', so that an empty value from form_pairs(),
-  // which does not tell the two apart, is a bare name here.)
   Workload w("query strings: split_all + form_decode_end", "20-300",
              pool_of(query_string, 64 << 10), Workload::kRewrites);
   w.library(bulk_query<Library>())
       .baseline("split_at walk", query_walk_end<Library>())
       .baseline("byte loop", query_walk_end<Model>())
-      .baseline("textscan::form_pairs", [](char *p, std::size_t, auto &sink) {
-        for (auto [name, value] : textscan::form_pairs(p)) {
-          sink.token(name.data(), name.size());
-          if (value.empty()) {
-            sink.absent();
-          } else {
-            sink.token(value.data(), value.size());
-          }
-        }
-      });
+      .baseline("textscan::form_pairs", range_pairs());
   query_peers<true>(w);
   w.references();
+}
+
+// Queries in which most pairs, or all, are a bare name: a walk that looked
+// for a pair's '=' past its '&' would take time quadratic in the length.
+// Neither has an empty pair, nor a '&' last.
+void pairs_without_values() {
+  for (std::size_t n : {std::size_t{256}, std::size_t{64 << 10}}) {
+    for (const char *unit : {"ab&", "flag&x=1&"}) {
+      const std::string text = repeated(unit, n, 'x', "");
+      Workload w(std::string("form pairs without '=': split_all + form_decode_end, ") + unit +
+                     " repeated",
+                 size_name(n), pool_of([&](std::uint32_t) { return text; }),
+                 Workload::kRewrites);
+      w.library(bulk_query<Library>())
+          .baseline("split_at walk", query_walk_end<Library>())
+          .baseline("textscan::form_pairs", range_pairs());
+      w.references();
+    }
+  }
 }
 
 void strict_decoding() {
@@ -932,6 +955,7 @@ void register_all() {
   bulk_fields();
   bulk_tokens_cases();
   bulk_query_strings();
+  pairs_without_values();
   strict_decoding();
   dense_bulk();
 }

@@ -176,7 +176,8 @@ const char *first_of(const char *text, char a, char b) {
 
 BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
   BlockStops out;
-  const std::size_t left = 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
+  const std::size_t left = kind >= 4 ? 64 : 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
+  kind %= 4;
   std::size_t end = 0;  // the NUL's place, or the block's end
   while (end < left && p[end] != '\0') ++end;
   if (end < left) out.nul = std::uint64_t{1} << end;
@@ -187,6 +188,8 @@ BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
   for (std::size_t i = 0; i < end; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (kind == 2 && p[i] == ' ') out.spaces |= bit;
+    if (kind == 3 && p[i] == '=') out.spaces |= bit;
+    if (kind == 3 && (p[i] == '%' || p[i] == '+')) out.escapes |= bit;
     if (sections && p[i] == '"') {
       out.quoted = !out.quoted;
     } else if (p[i] == delim && !out.quoted) {

@@ -33,11 +33,13 @@ const char *first_of(const char *text, char a, char b);
 
 // The masks of the ranges' block scan (textscan_detail_block_stops() of
 // textscan.hpp, which says what they hold): bit i for p[i], from `p` to
-// the end of its aligned 64-byte block. `kind` is 0 for the delimiters, 1
-// for those outside quoted sections (`quoted` true where `p` stands inside
-// one), 2 for the delimiters and the spaces.
+// the end of its aligned 64-byte block, or with 4 added to `kind` the 64
+// bytes from `p`. `kind` is 0 for the delimiters, 1 for those outside
+// quoted sections (`quoted` true where `p` stands inside one), 2 for the
+// delimiters and the spaces, 3 for the delimiters, the '=' (in `spaces`)
+// and the '%' and '+' (in `escapes`).
 struct BlockStops {
-  std::uint64_t delims = 0, spaces = 0, nul = 0;
+  std::uint64_t delims = 0, spaces = 0, nul = 0, escapes = 0;
   bool quoted = false;  // how the block ends
 };
 BlockStops block_stops(const char *p, char delim, int kind, bool quoted);

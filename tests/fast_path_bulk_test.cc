@@ -466,29 +466,38 @@ TEST_P(Bulk, StaysInThePagesOfTheText) {
 // bytes in front of the start and behind the NUL made of the bytes that
 // matter (NULs, quotes, delimiters, spaces), which must count for nothing,
 // each kind with each quote state coming in, and delimiters that are
-// special to it ('"', ' ', '\0'). Then the last block of a page before an
-// inaccessible one and the first block behind one, where a read outside
-// the block faults.
+// special to it ('"', ' ', '\0'); each as the aligned block from the start
+// and as the 64 bytes from it (textscan_detail_ahead), which run on into
+// the next block. Then the last block of a page before an inaccessible one
+// and the first block behind one, where a read outside the block, or
+// outside the 64 bytes, faults.
 TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
   const BulkVariant &v = GetParam();
   std::mt19937 rng(64);
-  const char kBytes[] = {'a', ',', '"', ' ', '\0', '\xA5', ';', 'a', 'a', ' '};
-  const char kDelims[] = {',', ' ', '"', '\0', '\xA5'};
+  const char kBytes[] = {'a', ',', '"', ' ', '\0', '\xA5', ';', 'a', 'a', ' ', '=', '&', '%', '+'};
+  const char kDelims[] = {',', ' ', '"', '\0', '\xA5', '&', '='};
   auto check = [&](const char *p, char delim, int kind, bool quoted) {
     const textscan_detail_block got = v.block_stops(p, delim, kind, quoted ? ~std::uint64_t{0} : 0);
     const textscan_model::BlockStops want = textscan_model::block_stops(p, delim, kind, quoted);
+    const bool ahead = (kind & textscan_detail_ahead) != 0;
+    const std::size_t read = ahead ? 64 : 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
     const std::string what = "kind " + std::to_string(kind) + ", delimiter " +
                              escaped(std::string(1, delim)) + ", quoted " +
                              std::to_string(quoted) + ", at " +
                              std::to_string(reinterpret_cast<std::uintptr_t>(p) % 64) +
-                             " in the block \"" + escaped(std::string(p, 64 - reinterpret_cast<std::uintptr_t>(p) % 64)) + "\"";
+                             " in the window \"" + escaped(std::string(p, read)) + "\"";
     EXPECT_EQ(got.delims, want.delims) << what;
-    EXPECT_EQ(got.spaces, kind == 2 ? want.spaces : 0) << what;
+    EXPECT_EQ(got.spaces, kind % 4 >= 2 ? want.spaces : 0) << what;
     EXPECT_EQ(got.nul, want.nul) << what;
-    EXPECT_EQ(got.quoted, want.quoted ? ~std::uint64_t{0} : 0) << what;
+    if (kind % 4 == 3) {
+      EXPECT_EQ(got.quoted, want.escapes) << what;
+    } else {
+      EXPECT_EQ(got.quoted, want.quoted ? ~std::uint64_t{0} : 0) << what;
+    }
     return !::testing::Test::HasFailure();
   };
-  alignas(64) char block[64];
+  // A block and the one behind it, which the windows from the first reach.
+  alignas(64) char block[128];
   for (int round = 0; round < 400; ++round) {
     // Dense in the bytes that matter, or nearly plain, and in some rounds
     // no NUL at all.
@@ -501,10 +510,11 @@ TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
     }
     for (unsigned at = 0; at < 64; ++at) {
       for (char delim : kDelims) {
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < 4; ++kind) {
           for (bool quoted : {false, true}) {
             if (quoted && kind != 1) continue;
             ASSERT_TRUE(check(block + at, delim, kind, quoted));
+            ASSERT_TRUE(check(block + at, delim, kind | textscan_detail_ahead, quoted));
           }
         }
       }
@@ -517,7 +527,12 @@ TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
       for (std::size_t i = 0; i < 64; ++i) b[i] = kBytes[rng() % sizeof kBytes];
       if (b == last) b[63] = '\0';  // the text ends in the page
       for (unsigned at = 0; at < 64; ++at) {
-        ASSERT_TRUE(check(b + at, ',', static_cast<int>(at % 3), round % 2 == 0));
+        ASSERT_TRUE(check(b + at, ',', static_cast<int>(at % 4), round % 2 == 0));
+        // The 64 bytes from the start, where they lie in the page.
+        if (b != last || at == 0) {
+          ASSERT_TRUE(check(b + at, ',', static_cast<int>(at % 4) | textscan_detail_ahead,
+                            round % 2 == 0));
+        }
       }
     }
   }

@@ -591,8 +591,10 @@ TEST(Ranges, WalkInLockstepAtTheEdgesOfTheLookAhead) {
 // pieces that run across one or several edges, a delimiter as a block's
 // first or last character, a text that ends at a block's last byte or at
 // the first of the next, a quoted section open across edges (closed, or
-// never), and runs of spaces in front of a token across an edge. Each at
-// every start in a block.
+// never), and runs of spaces in front of a token across an edge; for the
+// form pairs, a pair's '=' a block or more in front of its '&', pairs
+// without '=' across edges, a '&' or '=' as a block's first or last
+// character, runs of empty pairs. Each at every start in a block.
 TEST(Ranges, WalkInLockstepAcrossTheEdgesOfBlocks) {
   std::vector<std::string> texts;
   for (std::size_t n : {62u, 63u, 64u, 65u, 127u, 128u, 129u}) texts.push_back(std::string(n, 'x'));
@@ -607,10 +609,23 @@ TEST(Ranges, WalkInLockstepAcrossTheEdgesOfBlocks) {
   std::string dense;
   for (int i = 0; i < 90; ++i) dense += i % 5 == 0 ? "\"," : i % 7 == 0 ? " , " : "a,";
   texts.push_back(dense);
+  texts.push_back(std::string(70, 'n') + "=" + std::string(70, 'v') + "&b=c");
+  texts.push_back("a=" + std::string(130, 'v') + "&" + std::string(63, 'f') + "&x=1=2");
+  texts.push_back(std::string(63, 'a') + "&=" + std::string(61, 'b') + "=&&" +
+                  std::string(62, 'c') + "=");
+  texts.push_back("q" + std::string(140, '&') + "=z&");
+  texts.push_back("k=%41%4" + std::string(60, '+') + "&%zz=%3D&" + std::string(64, '=') + "&y");
+  std::string pairs;
+  for (int i = 0; i < 90; ++i) pairs += i % 3 == 0 ? "a&" : i % 3 == 1 ? "b=c&" : "=&";
+  texts.push_back(pairs);
   for (const std::string &text : texts) {
     for (std::size_t align = 0; align < 64; ++align) {
-      for (char delim : {',', ' '}) {
-        for (Walk walk : {Walk::kTokens, Walk::kPieces, Walk::kFields}) {
+      for (char delim : {',', ' ', '&'}) {
+        for (Walk walk : {Walk::kTokens, Walk::kPieces, Walk::kFields, Walk::kPairs,
+                          Walk::kStrictPairs}) {
+          // The pairs are cut at '&' alone.
+          const bool pairs_walk = walk == Walk::kPairs || walk == Walk::kStrictPairs;
+          if (pairs_walk != (delim == '&')) continue;
           const int way = static_cast<int>((align + static_cast<std::size_t>(walk)) % 3);
           SCOPED_TRACE("walk " + std::to_string(static_cast<int>(walk)) + ", way " +
                        std::to_string(way) + ", text \"" + text + "\", delimiter '" + delim +
@@ -685,6 +700,16 @@ TEST(Ranges, StayInThePagesOfTheText) {
         Pieces got;
         for (std::string_view field : textscan::fields(buf.data(), delim)) got.emplace_back(field);
         EXPECT_EQ(got, ModelSplit(text, delim, true));
+      }
+      {
+        // The same text with its delimiters as '&' and its spaces as '='.
+        std::string query = text;
+        std::replace(query.begin(), query.end(), delim, '&');
+        std::replace(query.begin(), query.end(), ' ', '=');
+        textscan_test::GuardedBuffer buf(query + '\0', guard);
+        Pairs got;
+        for (auto [name, value] : textscan::form_pairs(buf.data())) got.emplace_back(name, value);
+        EXPECT_EQ(got, ModelPairs(query));
       }
     }
     if (::testing::Test::HasFailure()) return;

@@ -131,13 +131,17 @@ int cut_tokens_bytewise(char **cursor, char delim, char **tokens, int max) noexc
   return n;
 }
 
-textscan_detail_block block_stops_bytewise(const char *p, char delim, int kind,
+textscan_detail_block block_stops_bytewise(const char *p, char delim, int flags,
                                            std::uint64_t quoted) noexcept {
   textscan_detail_block m{0, 0, 0, 0};
+  const int kind = flags & ~textscan_detail_ahead;
   const bool by_quotes = kind == textscan_detail_quoted && delim != '"';
   bool inside = by_quotes && quoted != 0;
-  // The bytes from `p` to the end of its aligned block, or to the NUL.
-  const unsigned n = 64 - static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  // The bytes from `p` to the end of its aligned block, or the 64 from
+  // `p`, or to the NUL.
+  const unsigned n = (flags & textscan_detail_ahead) != 0
+                         ? 64
+                         : 64 - static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
   for (unsigned i = 0; i < n; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (p[i] == '\0') {
@@ -150,6 +154,8 @@ textscan_detail_block block_stops_bytewise(const char *p, char delim, int kind,
       inside = !inside;
     }
     if (kind == textscan_detail_spaced && p[i] == ' ') m.spaces |= bit;
+    if (kind == textscan_detail_paired && p[i] == '=') m.spaces |= bit;
+    if (kind == textscan_detail_paired && (p[i] == '%' || p[i] == '+')) m.quoted |= bit;
   }
   if (inside) m.quoted = ~std::uint64_t{0};
   return m;

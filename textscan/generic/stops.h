@@ -1,13 +1,15 @@
 // The block scan of the ranges of textscan.hpp, written once over a vector
-// type V as the scans of generic/scans.h are: the masks of the aligned
-// 64-byte block that holds `p`, from `p` on, for a walk that cuts the
-// pieces itself as it hands them out. It writes nothing, and reads the one
-// aligned block, which never straddles a page; `p` is a character of the
-// text, so the block holds at least one byte of it. The bytes in front of
-// `p` are shifted out of every mask, and only the bits up to the first NUL
-// at or after `p` decide: those behind it are cleared before the prefix
-// XOR of the quotes, as generic/cuts.h does. textscan.hpp says what each
-// mask holds; block_stops_bytewise() (bytewise.cc) is the answer.
+// type V as the scans of generic/scans.h are, for a walk that cuts the
+// pieces itself as it hands them out: the masks of the aligned 64-byte
+// block that holds `p`, from `p` on, or with textscan_detail_ahead in
+// `flags` of the 64 bytes from `p`, which the caller has checked lie in
+// one page. It writes nothing, and reads the one window, which never
+// straddles a page; `p` is a character of the text, so the window holds at
+// least one byte of it. The bytes of a block in front of `p` are shifted
+// out of every mask, and only the bits up to the first NUL at or after `p`
+// decide: those behind it are cleared before the prefix XOR of the quotes,
+// as generic/cuts.h does. textscan.hpp says what each mask holds;
+// block_stops_bytewise() (bytewise.cc) is the answer.
 #ifndef TEXTSCAN_GENERIC_STOPS_H_
 #define TEXTSCAN_GENERIC_STOPS_H_
 
@@ -19,9 +21,70 @@
 namespace textscan_detail {
 namespace {
 
+// The scan of one kind, from `p` (kAhead) or of the block, in straight
+// code of its own.
+template <class V, int kKind, bool kAhead>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block stops_of(
+    const char *p, char delim, std::uint64_t quoted) {
+  const unsigned skip = kAhead ? 0 : offset_in_block(p);
+  const Window<V> w(kAhead ? p : block_of(p));
+  std::uint64_t nul = w.equal(V::zero()) >> skip;
+  // '\0' is no delimiter: its bits are the NUL's.
+  std::uint64_t delims = delim == '\0' ? 0 : w.equal(V::splat(delim)) >> skip;
+  // The spaces, or the '=' of the form pairs.
+  std::uint64_t spaces = 0;
+  if (kKind == textscan_detail_spaced) spaces = w.equal(V::splat(' ')) >> skip;
+  if (kKind == textscan_detail_paired) spaces = w.equal(V::splat('=')) >> skip;
+  // With '"' as the delimiter every quote cuts, and no section opens.
+  const bool by_quotes = kKind == textscan_detail_quoted && delim != '"';
+  std::uint64_t quotes = by_quotes ? w.equal(V::splat('"')) >> skip : 0;
+  // The escapes of the form pairs, which the walk hands the decoder.
+  std::uint64_t escapes = 0;
+  if (kKind == textscan_detail_paired) {
+    escapes = w.equal_either(V::splat('%'), V::splat('+')) >> skip;
+  }
+  if (nul != 0) {
+    const unsigned end = lowest(nul);
+    delims = bits_up_to(delims, end);
+    spaces = bits_up_to(spaces, end);
+    quotes = bits_up_to(quotes, end);
+    escapes = bits_up_to(escapes, end);
+    nul = std::uint64_t{1} << end;
+  }
+  if (!by_quotes) return {delims, spaces, nul, escapes};
+  // Bit i: whether p[i] stands inside a section. The bits shifted in at
+  // the top are no quotes, so bit 63 tells how the block ends.
+  std::uint64_t inside = quoted;
+  if (quotes != 0) inside ^= V::prefix_xor(quotes);
+  return {delims & ~inside, spaces, nul,
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63)};
+}
+
+// The form pairs' kind and the windows from `p`.
+template <class V>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS textscan_detail_block other_stops(
+    const char *p, char delim, int flags, std::uint64_t quoted) {
+  constexpr int kAhead = textscan_detail_ahead;
+  switch (flags) {
+    case textscan_detail_paired:
+      return stops_of<V, textscan_detail_paired, false>(p, delim, quoted);
+    case textscan_detail_plain | kAhead:
+      return stops_of<V, textscan_detail_plain, true>(p, delim, quoted);
+    case textscan_detail_quoted | kAhead:
+      return stops_of<V, textscan_detail_quoted, true>(p, delim, quoted);
+    case textscan_detail_spaced | kAhead:
+      return stops_of<V, textscan_detail_spaced, true>(p, delim, quoted);
+    default:
+      return stops_of<V, textscan_detail_paired, true>(p, delim, quoted);
+  }
+}
+
 template <class V>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block block_stops(
     const char *p, char delim, int kind, std::uint64_t quoted) {
+  // The form pairs and the windows from `p` take a call of their own, so
+  // that the blocks of the other kinds pay one test for them.
+  if (kind > textscan_detail_spaced) return other_stops<V>(p, delim, kind, quoted);
   const unsigned skip = offset_in_block(p);
   const Window<V> w(block_of(p));
   std::uint64_t nul = w.equal(V::zero()) >> skip;

@@ -24,16 +24,15 @@
 // into its range, so the range must outlive it and not move while it is
 // used. A null `text` gives an empty range.
 //
-// tokens(), pieces() and fields() look at the text a 64-byte block at a
-// time, without writing, and cut each piece as they hand it out; the pairs
-// cut a few pieces ahead with split_all() and put back at once what they
-// cut ahead. Either way, whenever a piece is handed out, the text is cut up
-// to it, as the loop of single calls leaves it, and is as it was behind
-// it, also where the walk stops there. What a range has looked at ahead it does not
-// look at again, so the text behind the piece handed out must not change
-// while the walk goes on, other than through the range (the pieces handed
-// out may be changed at will, their NULs included; a copy of a range is
-// another range: walk one of them).
+// The ranges look at the text 64 bytes at a time, without writing, and cut
+// each piece (and decode each pair) as they hand it out: whenever a piece
+// is handed out, the text is cut up to it, as the loop of single calls
+// leaves it, and is as it was behind it, also where the walk stops there.
+// What a range has looked at ahead it does not look at again, so the text
+// behind the piece handed out must not change while the walk goes on,
+// other than through the range (the pieces handed out may be changed at
+// will, their NULs included; a copy of a range is another range: walk one
+// of them).
 //
 // With C++17 the ranges work with range-for and with their iterators, which
 // are input iterators with end() of the same type. With C++20 each range is
@@ -63,19 +62,28 @@
 // Internal: the block scan that the ranges below are built on. It is not
 // one of the library's routines; its name, arguments and answer may change
 // in any release, with this header. It writes nothing and reads only the
-// aligned 64-byte block that holds `p`, which must be a character of a
-// text (its NUL included); bit i of each mask stands for p[i], from `p` to
-// the last byte of the block, and the bits behind the first NUL at or
-// after `p` are clear:
+// aligned 64-byte block that holds `p`, or, with textscan_detail_ahead
+// added to `kind`, the 64 bytes from `p`, which must then lie in one
+// 4096-byte page; `p` must be a character of a text (its NUL included).
+// Bit i of each mask stands for p[i], from `p` to the last byte read, and
+// the bits behind the first NUL at or after `p` are clear:
 // - delims: the characters equal to `delim` (none for '\0'); with
 //   textscan_detail_quoted, only those outside double-quoted sections as
 //   split_at_unquoted() passes over them, `quoted` being all ones where `p`
 //   stands inside one (with '"' as `delim` no section opens);
-// - spaces: the spaces (0x20), with textscan_detail_spaced, else none;
+// - spaces: the spaces (0x20), with textscan_detail_spaced; the '=', with
+//   textscan_detail_paired; else none;
 // - nul: the bit of the first NUL, or 0;
-// - quoted: how the block ends, all ones inside a section, else 0.
+// - quoted: how the block ends, all ones inside a section, else 0; with
+//   textscan_detail_paired, the '%' and '+' (the escapes).
 extern "C" {
-enum textscan_detail_kind { textscan_detail_plain, textscan_detail_quoted, textscan_detail_spaced };
+enum textscan_detail_kind {
+  textscan_detail_plain,
+  textscan_detail_quoted,
+  textscan_detail_spaced,
+  textscan_detail_paired,
+  textscan_detail_ahead = 4
+};
 struct textscan_detail_block {
   std::uint64_t delims;
   std::uint64_t spaces;
@@ -371,113 +379,147 @@ class token_walk {
   value_type current_{};  // the token handed out last
 };
 
-// How many pieces a range cuts ahead with one call of a bulk routine: enough
-// for a CSV line or a query string in one call, few enough that a walk
-// stopped after its first piece has not cut far for nothing.
-constexpr int kLookAhead = 16;
+// A window's masks kept in its own places, bit i for origin[i], from its
+// first byte, which the walk need not have reached (the first character of
+// an aligned block): its first `skip` bits are clear, and the next window
+// starts at origin + 64.
+inline char *window_origin(char *p, unsigned skip) noexcept {
+  return reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(p) - skip);
+}
 
-// The pieces that split_all() cuts, a window of them per call, cut again
-// each as it is handed out, the cuts ahead put back at once: the '&' cuts
-// of the form pairs, which a block scan per piece would not make faster
-// (each pair takes a search for its '=' and two decodings). The window's last piece, where the call stored as many as it
-// could, is the start of the next call; otherwise it is the last piece of
-// the text, which runs to the terminating NUL.
-template <int (*SplitAll)(char *, char, char **, int) noexcept>
-class piece_window {
- public:
-  explicit piece_window(char *text) noexcept : rest_(text) {}
-  // A copy copies the pieces the call stored, not the slots it left alone.
-  piece_window(const piece_window &other) noexcept { *this = other; }
-  piece_window &operator=(const piece_window &other) noexcept {
-    rest_ = other.rest_;
-    ready_ = other.ready_;
-    stored_ = other.stored_;
-    for (int i = 0; i < stored_; ++i) found_[i] = other.found_[i];
-    return *this;
-  }
-
-  // The next piece, its delimiter cut again: `cut` is where, or null for
-  // the last piece of the text. `at` is the position in the window, which
-  // the caller keeps.
-  bool next(int &at, char delim, char *&piece, char *&cut) noexcept {
-    if (at == ready_) {
-      if (!fill(delim)) return false;
-      at = 0;
-    }
-    piece = found_[at++];
-    cut = nullptr;
-    if (at < stored_) {
-      cut = found_[at] - 1;
-      *cut = '\0';
-    }
-    return true;
-  }
-
- private:
-  TEXTSCAN_HPP_FILL bool fill(char delim) noexcept {
-    if (rest_ == nullptr) return false;
-    stored_ = SplitAll(rest_, delim, found_, kLookAhead + 1);
-    if (stored_ > kLookAhead) {
-      ready_ = kLookAhead;
-      rest_ = found_[kLookAhead];
-    } else {
-      ready_ = stored_;
-      rest_ = nullptr;
-    }
-    for (int i = 2; i < stored_; ++i) found_[i][-1] = delim;
-    return true;  // a text that is not null has a piece
-  }
-
-  char *rest_;      // where the next call starts; null once the text is cut
-  int ready_ = 0;   // the pieces of the window to hand out
-  int stored_ = 0;  // the pieces the call stored
-  char *found_[kLookAhead + 1];
+// A walk over the form pairs: the '&' and the '=' still ahead in the
+// window, bit i for the character at origin + i. Bits in front of `start`
+// are clear: each pair takes its first '=' from them and drops the rest.
+struct pair_state {
+  char *start = nullptr;      // where the next pair starts
+  char *origin = nullptr;     // null once the last pair is handed out
+  std::uint64_t amps = 0;     // the '&' ahead in the window
+  std::uint64_t equals = 0;   // the '=' ahead in the window
+  std::uint64_t escapes = 0;  // the '%' and '+' ahead in the window
+  std::uint64_t nul = 0;      // the bit of the NUL, where the window holds it
 };
 
-// The pieces between the '&' as piece_window cuts them, each at its first
-// '=' and decoded by `Decode`, which returns the decoded text's end. An
-// empty piece gives no pair. The state is the position in the window.
+// Whether the 64 bytes from `p` lie in one 4096-byte page, and so in the
+// page of `p`.
+inline bool fits_page(const char *p) noexcept {
+  return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - 64;
+}
+
+// The window at `p`, where a walk over `text` goes on. In the first 128
+// bytes of the text the windows are the 64 bytes from where the walk
+// stands (textscan_detail_ahead), where they lie in the page: a query of a
+// few pairs ends in one or two, wherever it starts, and the first holds
+// none of the bytes in front of the text, which the walk over a text in
+// front of it may just have cut (a load would wait for those stores).
+// Behind them the windows are aligned blocks; the first of those, which
+// the walk enters behind its first byte, is read from `p` where the 64
+// bytes lie in the page, its bits behind the block's end shifted out, as
+// a load of the block would take in the bytes that the walk has just cut.
+TEXTSCAN_HPP_INLINE void scan_for_pairs(pair_state &s, char *p, const char *text) noexcept {
+  const unsigned offset = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  const bool fits = fits_page(p);
+  const bool first = p - text < 128 && fits;
+  const unsigned skip = first ? 0 : offset;
+  const bool from_p = first || (offset != 0 && fits);
+  const textscan_detail_block m = textscan_detail_block_stops(
+      p, '&', from_p ? textscan_detail_paired | textscan_detail_ahead : textscan_detail_paired, 0);
+  s.origin = window_origin(p, skip);
+  s.amps = m.delims << skip;
+  s.equals = m.spaces << skip;
+  s.escapes = m.quoted << skip;
+  s.nul = m.nul << skip;
+}
+
+// The pieces between the '&', each cut at its first '=' and name and value
+// decoded by `Decode`, which returns the decoded text's end; the pieces as
+// repeated split_at() calls cut them, and each piece's '=' as split_at()
+// finds it, both from the masks of the windows, each window looked at
+// once. A name or value without '%' or '+' is as decoding leaves it, and
+// takes no call. An empty piece gives no pair (its '&' is cut).
 template <char *(*Decode)(char *) noexcept>
 class form_pair_walk {
  public:
   using value_type = form_pair;
-  using state = int;
+  using state = pair_state;
 
-  explicit form_pair_walk(char *text) noexcept : window_(text) {}
+  explicit form_pair_walk(char *text) noexcept : text_(text), rest_(text) {}
 
   static const char *where(const value_type &pair) noexcept { return pair.name.data(); }
 
-  void first(state &at) const noexcept { at = 0; }
-  void resume(state &at) const noexcept { at = at_; }
-  bool next(state &at, value_type &out) noexcept {
-    char *name;
-    char *end;
-    while (window_.next(at, '&', name, end)) {
-      if (*name == '\0') continue;  // nothing between two '&'
-      char *value = split_at(name, '=');
-      if (value == nullptr) {
-        // The empty value lies at the end of the piece as it was.
-        if (end == nullptr) end = name + std::strlen(name);
-        out.name = span(name, Decode(name));
+  TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
+    s = state{};
+    if (text_ == nullptr) return;
+    s.start = text_;
+    scan_for_pairs(s, text_, text_);
+  }
+  // The walk behind the pair handed out last.
+  TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
+    s = state{};
+    if (rest_ == nullptr) return;
+    s.start = rest_;
+    scan_for_pairs(s, rest_, rest_);
+  }
+  TEXTSCAN_HPP_INLINE bool next(state &s, value_type &out) noexcept {
+    while (s.origin != nullptr) {
+      char *const name = s.start;
+      char *equals = nullptr;
+      char *end;
+      bool name_escaped = false, value_escaped = false;
+      for (;;) {
+        // The piece's bits in the window: those in front of its '&', or all.
+        const std::uint64_t piece =
+            s.amps != 0 ? (s.amps & (~s.amps + 1)) - 1 : ~std::uint64_t{0};
+        const std::uint64_t escapes = s.escapes & piece;
+        if (equals != nullptr) {
+          value_escaped |= escapes != 0;
+        } else if (const std::uint64_t mine = s.equals & piece) {
+          const std::uint64_t name_bits = (mine & (~mine + 1)) - 1;
+          equals = s.origin + lowest(mine);
+          name_escaped |= (escapes & name_bits) != 0;
+          value_escaped |= (escapes & ~name_bits) != 0;
+        } else {
+          name_escaped |= escapes != 0;
+        }
+        if (s.amps != 0) {
+          end = s.origin + lowest(s.amps);
+          s.amps &= s.amps - 1;
+          s.equals &= ~piece;
+          s.escapes &= ~piece;
+          s.start = end + 1;
+          *end = '\0';
+          break;
+        }
+        if (s.nul != 0) {  // the last piece, which ends at the NUL
+          end = s.origin + lowest(s.nul);
+          s = state{};
+          break;
+        }
+        scan_for_pairs(s, s.origin + 64, text_);
+      }
+      if (end == name) continue;  // nothing between two '&'
+      if (equals == nullptr) {
+        // The empty value lies at the end of the piece.
+        out.name = span(name, name_escaped ? Decode(name) : end);
         out.value = std::string_view(end, 0);
       } else {
-        out.name = span(name, Decode(name));
-        out.value = span(value, Decode(value));
+        *equals = '\0';
+        out.name = span(name, name_escaped ? Decode(name) : equals);
+        out.value = span(equals + 1, value_escaped ? Decode(equals + 1) : end);
       }
       return true;
     }
     return false;
   }
-  bool ahead(state &, value_type &) noexcept { return false; }
-  void publish(const state &at, const value_type &pair) noexcept {
+  TEXTSCAN_HPP_INLINE bool ahead(state &, value_type &) noexcept { return false; }
+  TEXTSCAN_HPP_INLINE void publish(const state &s, const value_type &pair) noexcept {
     current_ = pair;
-    at_ = at;
+    rest_ = s.start;
   }
   const value_type &current() const noexcept { return current_; }
 
  private:
-  piece_window<split_all> window_;
-  int at_ = 0;            // the position in the window where the walk stands
+  char *text_;
+  char *rest_;            // where the walk goes on; null once it is over
   value_type current_{};  // the pair handed out last
 };
 
@@ -658,7 +700,8 @@ field_range fields(const Char *text, char delim) = delete;
 // (application/x-www-form-urlencoded): `text` is cut at each '&', each piece
 // at its first '=', and name and value are each decoded in place as
 // form_decode() decodes, '+' to a space and "%XX" to a byte (the range calls
-// form_decode_end(), which says where the decoded text ends). Cutting comes
+// form_decode_end(), which says where the decoded text ends, on each name
+// and value that holds a '+' or '%'; the others decode to themselves). Cutting comes
 // before decoding, so an encoded "%26" or "%3D" stays part of its name or
 // value.
 //
