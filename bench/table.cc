@@ -38,6 +38,9 @@ std::string fixed(double v, int digits = 2) {
   return buf;
 }
 
+// A ratio's cell, empty where the case has no such baseline (speedup() 0).
+std::string ratio_cell(double v) { return v > 0 ? fixed(v) : ""; }
+
 // The Markdown of a case or baseline name: '|' would end the cell.
 std::string cell(const std::string &s) {
   std::string r;
@@ -372,8 +375,8 @@ void write_table(const Times &t, const std::vector<Registered> &benchmarks, cons
       const std::string lib = c + "/textscan/" + s;
       if (!table.has(lib)) continue;
       out << "| " << cell(c) << " | " << s << " | " << table.rate(lib, bytes[lib]) << " | "
-          << fixed(table.speedup(lib, table.strlen_of(c, s))) << " | "
-          << fixed(table.speedup(lib, c + "/byte loop/" + s)) << " | ";
+          << ratio_cell(table.speedup(lib, table.strlen_of(c, s))) << " | "
+          << ratio_cell(table.speedup(lib, c + "/byte loop/" + s)) << " | ";
       const char *sep = "";
       for (const std::string &v : baselines[c]) {
         if (v == "byte loop" || v == "strlen") continue;
