@@ -44,11 +44,13 @@ char *next_token_by(char **cursor, char delim) noexcept {
 
 }  // namespace
 
-#ifdef TEXTSCAN_BINDS_AT_LOAD
+#if defined(TEXTSCAN_ROUTINES_BIND_AT_LOAD) || defined(TEXTSCAN_VALGRIND_STAND_IN)
 namespace {
 const char *no_look(const char *, char) noexcept { return nullptr; }
 }  // namespace
+#endif
 
+#ifdef TEXTSCAN_ROUTINES_BIND_AT_LOAD
 extern "C" {
 TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&next_token)
 textscan_resolve_next_token() {
@@ -62,6 +64,14 @@ char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT
 #else
 char *next_token(char **cursor, char delim) TEXTSCAN_NOEXCEPT {
   return next_token_by<textscan_detail::find_or_end_within_16>(cursor, delim);
+}
+#endif
+
+#ifdef TEXTSCAN_VALGRIND_STAND_IN
+extern "C" {
+TEXTSCAN_KEPT static char *I_WRAP_SONAME_FNNAME_ZU(Za, next_token)(char **cursor, char delim) {
+  return next_token_by<no_look>(cursor, delim);
+}
 }
 #endif
 

@@ -15,6 +15,38 @@ namespace textscan_detail {
 // Always false where the build had no <valgrind/valgrind.h>.
 bool runs_under_valgrind() noexcept;
 
+}  // namespace textscan_detail
+
+// split_at() and next_token() look at 16 characters with one load of their
+// own, inline. In the shared library they are ifuncs, bound under valgrind
+// to a form without the look: a program calls them through its PLT, ifunc
+// or not. In the static library an ifunc would add that PLT's jump to each
+// call, so they are plain functions there, and valgrind finds their form
+// without the look as a stand-in of its own: a function whose name
+// (valgrind.h's I_WRAP_SONAME_FNNAME_ZU) tells valgrind, as it reads the
+// symbols of the program, to send it every call of a function of that name,
+// in any object ('*', Za). It never calls the routine it stands in for.
+// Kept where nothing calls it (used, and retain against --gc-sections);
+// valgrind reads it from the symbol table, which a stripped program lacks.
+#if defined(TEXTSCAN_BINDS_AT_LOAD) && defined(TEXTSCAN_STATIC) && defined(TEXTSCAN_HAVE_VALGRIND_H)
+#include <valgrind/valgrind.h>
+#define TEXTSCAN_VALGRIND_STAND_IN 1
+#if defined(__has_attribute)
+#if __has_attribute(retain)
+#define TEXTSCAN_KEPT __attribute__((used, retain))
+#endif
+#endif
+#ifndef TEXTSCAN_KEPT
+#define TEXTSCAN_KEPT __attribute__((used))
+#endif
+#endif
+// Whether split_at() and next_token() are ifuncs.
+#if defined(TEXTSCAN_BINDS_AT_LOAD) && !defined(TEXTSCAN_STATIC)
+#define TEXTSCAN_ROUTINES_BIND_AT_LOAD 1
+#endif
+
+namespace textscan_detail {
+
 // Has the compiler's runtime describe the processor, as an ifunc resolver
 // must, which runs before that runtime's constructor has done so. The
 // resolvers run before AddressSanitizer has mapped the shadow memory that

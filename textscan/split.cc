@@ -29,7 +29,7 @@ char *split_at_by(char *text, char delim) noexcept {
 
 }  // namespace
 
-#ifdef TEXTSCAN_BINDS_AT_LOAD
+#ifdef TEXTSCAN_ROUTINES_BIND_AT_LOAD
 extern "C" {
 TEXTSCAN_UNCHECKED_READS __attribute__((visibility("hidden"))) decltype(&split_at)
 textscan_resolve_split_at() {
@@ -42,6 +42,14 @@ char *split_at(char *text, char delim) TEXTSCAN_NOEXCEPT
 #else
 char *split_at(char *text, char delim) TEXTSCAN_NOEXCEPT {
   return split_at_by<cut_at_first>(text, delim);
+}
+#endif
+
+#ifdef TEXTSCAN_VALGRIND_STAND_IN
+extern "C" {
+TEXTSCAN_KEPT static char *I_WRAP_SONAME_FNNAME_ZU(Za, split_at)(char *text, char delim) {
+  return split_at_by<cut_at_first_exactly>(text, delim);
+}
 }
 #endif
 
