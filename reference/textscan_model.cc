@@ -176,7 +176,8 @@ const char *first_of(const char *text, char a, char b) {
 
 BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
   BlockStops out;
-  const std::size_t left = kind >= 4 ? 64 : 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
+  const std::size_t left =
+      kind >= 4 && kind < 8 ? 64 : 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
   kind %= 4;
   std::size_t end = 0;  // the NUL's place, or the block's end
   while (end < left && p[end] != '\0') ++end;
@@ -185,6 +186,10 @@ BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
   // and no section opens.
   const bool sections = kind == 1 && delim != '"';
   out.quoted = sections && quoted;
+  // How the aligned block that holds `p` ends (or the text in it), which
+  // the 64 bytes from `p` tell too.
+  const std::size_t in_block = 64 - reinterpret_cast<std::uintptr_t>(p) % 64;
+  bool block_ends_quoted = out.quoted;
   for (std::size_t i = 0; i < end; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (kind == 2 && p[i] == ' ') out.spaces |= bit;
@@ -195,7 +200,9 @@ BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
     } else if (p[i] == delim && !out.quoted) {
       out.delims |= bit;
     }
+    if (i < in_block) block_ends_quoted = out.quoted;
   }
+  out.quoted = block_ends_quoted;
   return out;
 }
 

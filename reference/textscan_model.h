@@ -34,7 +34,8 @@ const char *first_of(const char *text, char a, char b);
 // The masks of the ranges' block scan (textscan_detail_block_stops() of
 // textscan.hpp, which says what they hold): bit i for p[i], from `p` to
 // the end of its aligned 64-byte block, or with 4 added to `kind` the 64
-// bytes from `p`. `kind` is 0 for the delimiters, 1 for those outside
+// bytes from `p` (with 8 added, the block's answer again, which the
+// library reads from `p`). `kind` is 0 for the delimiters, 1 for those outside
 // quoted sections (`quoted` true where `p` stands inside one), 2 for the
 // delimiters and the spaces, 3 for the delimiters, the '=' (in `spaces`)
 // and the '%' and '+' (in `escapes`).

@@ -466,9 +466,10 @@ TEST_P(Bulk, StaysInThePagesOfTheText) {
 // bytes in front of the start and behind the NUL made of the bytes that
 // matter (NULs, quotes, delimiters, spaces), which must count for nothing,
 // each kind with each quote state coming in, and delimiters that are
-// special to it ('"', ' ', '\0'); each as the aligned block from the start
-// and as the 64 bytes from it (textscan_detail_ahead), which run on into
-// the next block. Then the last block of a page before an inaccessible one
+// special to it ('"', ' ', '\0'); each as the aligned block from the start,
+// as the 64 bytes from it (textscan_detail_ahead), which run on into the
+// next block, and as the block read from the start (textscan_detail_from_p),
+// whose bits behind the block's end must count for nothing. Then the last block of a page before an inaccessible one
 // and the first block behind one, where a read outside the block, or
 // outside the 64 bytes, faults.
 TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
@@ -515,6 +516,9 @@ TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
             if (quoted && kind != 1) continue;
             ASSERT_TRUE(check(block + at, delim, kind, quoted));
             ASSERT_TRUE(check(block + at, delim, kind | textscan_detail_ahead, quoted));
+            if (kind < 3) {
+              ASSERT_TRUE(check(block + at, delim, kind | textscan_detail_from_p, quoted));
+            }
           }
         }
       }
@@ -532,6 +536,10 @@ TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
         if (b != last || at == 0) {
           ASSERT_TRUE(check(b + at, ',', static_cast<int>(at % 4) | textscan_detail_ahead,
                             round % 2 == 0));
+          if (at % 4 < 3) {
+            ASSERT_TRUE(check(b + at, ',', static_cast<int>(at % 4) | textscan_detail_from_p,
+                              round % 2 == 0));
+          }
         }
       }
     }

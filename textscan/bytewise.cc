@@ -134,7 +134,7 @@ int cut_tokens_bytewise(char **cursor, char delim, char **tokens, int max) noexc
 textscan_detail_block block_stops_bytewise(const char *p, char delim, int flags,
                                            std::uint64_t quoted) noexcept {
   textscan_detail_block m{0, 0, 0, 0};
-  const int kind = flags & ~textscan_detail_ahead;
+  const int kind = flags & ~(textscan_detail_ahead | textscan_detail_from_p);
   const bool by_quotes = kind == textscan_detail_quoted && delim != '"';
   bool inside = by_quotes && quoted != 0;
   // The bytes from `p` to the end of its aligned block, or the 64 from
@@ -142,6 +142,9 @@ textscan_detail_block block_stops_bytewise(const char *p, char delim, int flags,
   const unsigned n = (flags & textscan_detail_ahead) != 0
                          ? 64
                          : 64 - static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  // How the aligned block that holds `p` ends, or the text in it.
+  const unsigned in_block = 64 - static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  bool block_ends_inside = inside;
   for (unsigned i = 0; i < n; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (p[i] == '\0') {
@@ -153,11 +156,12 @@ textscan_detail_block block_stops_bytewise(const char *p, char delim, int flags,
     } else if (by_quotes && p[i] == '"') {
       inside = !inside;
     }
+    if (i < in_block) block_ends_inside = inside;
     if (kind == textscan_detail_spaced && p[i] == ' ') m.spaces |= bit;
     if (kind == textscan_detail_paired && p[i] == '=') m.spaces |= bit;
     if (kind == textscan_detail_paired && (p[i] == '%' || p[i] == '+')) m.quoted |= bit;
   }
-  if (inside) m.quoted = ~std::uint64_t{0};
+  if (block_ends_inside) m.quoted = ~std::uint64_t{0};
   return m;
 }
 

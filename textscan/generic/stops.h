@@ -22,22 +22,25 @@ namespace textscan_detail {
 namespace {
 
 // The scan of one kind, from `p` (kAhead) or of the block, in straight
-// code of its own.
-template <class V, int kKind, bool kAhead>
+// code of its own. With kInBlock the window read from `p` gives the
+// answer of the block: the bits behind the block's end are dropped before
+// anything else is taken from them.
+template <class V, int kKind, bool kAhead, bool kInBlock = false>
 TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block stops_of(
     const char *p, char delim, std::uint64_t quoted) {
   const unsigned skip = kAhead ? 0 : offset_in_block(p);
+  const std::uint64_t keep = kInBlock ? ~std::uint64_t{0} >> offset_in_block(p) : ~std::uint64_t{0};
   const Window<V> w(kAhead ? p : block_of(p));
-  std::uint64_t nul = w.equal(V::zero()) >> skip;
+  std::uint64_t nul = (w.equal(V::zero()) >> skip) & keep;
   // '\0' is no delimiter: its bits are the NUL's.
-  std::uint64_t delims = delim == '\0' ? 0 : w.equal(V::splat(delim)) >> skip;
+  std::uint64_t delims = delim == '\0' ? 0 : (w.equal(V::splat(delim)) >> skip) & keep;
   // The spaces, or the '=' of the form pairs.
   std::uint64_t spaces = 0;
-  if (kKind == textscan_detail_spaced) spaces = w.equal(V::splat(' ')) >> skip;
+  if (kKind == textscan_detail_spaced) spaces = (w.equal(V::splat(' ')) >> skip) & keep;
   if (kKind == textscan_detail_paired) spaces = w.equal(V::splat('=')) >> skip;
   // With '"' as the delimiter every quote cuts, and no section opens.
   const bool by_quotes = kKind == textscan_detail_quoted && delim != '"';
-  std::uint64_t quotes = by_quotes ? w.equal(V::splat('"')) >> skip : 0;
+  std::uint64_t quotes = by_quotes ? (w.equal(V::splat('"')) >> skip) & keep : 0;
   // The escapes of the form pairs, which the walk hands the decoder.
   std::uint64_t escapes = 0;
   if (kKind == textscan_detail_paired) {
@@ -53,14 +56,17 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block sto
   }
   if (!by_quotes) return {delims, spaces, nul, escapes};
   // Bit i: whether p[i] stands inside a section. The bits shifted in at
-  // the top are no quotes, so bit 63 tells how the block ends.
+  // the top are no quotes, so bit 63 tells how the block ends. The window
+  // from `p` tells how the aligned block that holds `p` ends too, at the
+  // bit of the block's last byte (behind a NUL nothing changes).
   std::uint64_t inside = quoted;
   if (quotes != 0) inside ^= V::prefix_xor(quotes);
+  const unsigned in_front = kAhead && !kInBlock ? offset_in_block(p) : 0;
   return {delims & ~inside, spaces, nul,
-          static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63)};
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(inside << in_front) >> 63)};
 }
 
-// The form pairs' kind and the windows from `p`.
+// The form pairs' kind, the windows from `p`, and the blocks read from `p`.
 template <class V>
 TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS textscan_detail_block other_stops(
     const char *p, char delim, int flags, std::uint64_t quoted) {
@@ -74,6 +80,12 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS textscan_detail_block other_stops(
       return stops_of<V, textscan_detail_quoted, true>(p, delim, quoted);
     case textscan_detail_spaced | kAhead:
       return stops_of<V, textscan_detail_spaced, true>(p, delim, quoted);
+    case textscan_detail_plain | textscan_detail_from_p:
+      return stops_of<V, textscan_detail_plain, true, true>(p, delim, quoted);
+    case textscan_detail_quoted | textscan_detail_from_p:
+      return stops_of<V, textscan_detail_quoted, true, true>(p, delim, quoted);
+    case textscan_detail_spaced | textscan_detail_from_p:
+      return stops_of<V, textscan_detail_spaced, true, true>(p, delim, quoted);
     default:
       return stops_of<V, textscan_detail_paired, true>(p, delim, quoted);
   }

@@ -65,6 +65,9 @@
 // aligned 64-byte block that holds `p`, or, with textscan_detail_ahead
 // added to `kind`, the 64 bytes from `p`, which must then lie in one
 // 4096-byte page; `p` must be a character of a text (its NUL included).
+// textscan_detail_from_p added to the plain, quoted or spaced kind gives
+// the answer of the kind alone, read from the 64 bytes from `p` (which
+// must lie in one page), so that the bytes in front of `p` are not read.
 // Bit i of each mask stands for p[i], from `p` to the last byte read, and
 // the bits behind the first NUL at or after `p` are clear:
 // - delims: the characters equal to `delim` (none for '\0'); with
@@ -74,7 +77,8 @@
 // - spaces: the spaces (0x20), with textscan_detail_spaced; the '=', with
 //   textscan_detail_paired; else none;
 // - nul: the bit of the first NUL, or 0;
-// - quoted: how the block ends, all ones inside a section, else 0; with
+// - quoted: how the aligned block that holds `p` ends (with
+//   textscan_detail_ahead too), all ones inside a section, else 0; with
 //   textscan_detail_paired, the '%' and '+' (the escapes).
 extern "C" {
 enum textscan_detail_kind {
@@ -82,7 +86,8 @@ enum textscan_detail_kind {
   textscan_detail_quoted,
   textscan_detail_spaced,
   textscan_detail_paired,
-  textscan_detail_ahead = 4
+  textscan_detail_ahead = 4,
+  textscan_detail_from_p = 8
 };
 struct textscan_detail_block {
   std::uint64_t delims;
@@ -154,6 +159,33 @@ inline char *next_block(char *p) noexcept {
   return p + (64 - static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64));
 }
 
+// Whether the 64 bytes from `p` lie in one 4096-byte page, and so in the
+// page of `p`.
+inline bool fits_page(const char *p) noexcept {
+  return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - 64;
+}
+
+// The kind of the token walk's window at `p` and how many of its bits lie
+// in front of `p`. Where a walk starts (`first`) the window is the 64 bytes
+// from `p`, where they lie in its page: a short text ends in it. Behind it
+// the windows are aligned blocks, kept in their own places (bit i for the
+// block's byte i); the first of those, which the walk enters behind its
+// first byte, is read from `p` (textscan_detail_from_p) where the 64 bytes
+// lie in the page. Neither reads the bytes in front of `p`, which the walk
+// (or a walk over a text in front) may just have cut: a load that takes
+// them in waits for those stores. Each window's successor starts 64 bytes
+// behind its first bit.
+struct window_at {
+  int kind;
+  unsigned skip;
+};
+TEXTSCAN_HPP_INLINE window_at window_of(const char *p, int kind, bool first) noexcept {
+  const unsigned offset = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+  if (first && fits_page(p)) return {kind | textscan_detail_ahead, 0};
+  if (offset != 0 && fits_page(p)) return {kind | textscan_detail_from_p, offset};
+  return {kind, offset};
+}
+
 // The walks below take the text a block at a time: one call of
 // textscan_detail_block_stops() gives the masks of the aligned 64-byte
 // block ahead, read without writing, and each step takes the next stop
@@ -174,11 +206,21 @@ struct split_state {
   std::uint64_t quoted = 0;  // all ones where the block ends inside a quoted section
 };
 
+// Where a walk starts (`wide`, where the 64 bytes from `p` lie in its page)
+// the window is the 64 bytes from `p`: a short text ends in it, and it
+// holds none of the bytes in front of `p`, which a walk may just have cut.
+// Where it holds no NUL the walk keeps the bits up to the end of the
+// aligned block of `p` (the quote state is the block's), and goes on with
+// the blocks behind it, as from the block.
 template <int Kind>
-TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim) noexcept {
-  const textscan_detail_block m = textscan_detail_block_stops(p, delim, Kind, s.quoted);
+TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim, bool wide) noexcept {
+  const textscan_detail_block m = textscan_detail_block_stops(
+      p, delim, wide ? Kind | textscan_detail_ahead : Kind, s.quoted);
   s.origin = p;
   s.stops = m.delims;
+  if (wide && m.nul == 0) {
+    s.stops &= ~std::uint64_t{0} >> (reinterpret_cast<std::uintptr_t>(p) % 64);
+  }
   s.nul = m.nul;
   if (Kind == textscan_detail_quoted) s.quoted = m.quoted;
 }
@@ -208,7 +250,7 @@ TEXTSCAN_HPP_INLINE bool next_piece_ahead(split_state &s, std::string_view &out,
       last = true;
       return true;
     }
-    scan_for_cuts<Kind>(s, next_block(s.origin), delim);
+    scan_for_cuts<Kind>(s, next_block(s.origin), delim, false);
     if (next_piece(s, out)) return true;
   }
 }
@@ -230,14 +272,14 @@ class split_walk {
     s = state{};
     if (text_ == nullptr) return;
     s.start = text_;
-    scan_for_cuts<Kind>(s, text_, delim_);
+    scan_for_cuts<Kind>(s, text_, delim_, fits_page(text_));
   }
   // The walk behind the piece handed out last.
   TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
     s = state{};
     if (last_ || current_.data() == nullptr) return;
     s.start = text_ + (current_.data() - text_) + current_.size() + 1;
-    scan_for_cuts<Kind>(s, s.start, delim_);
+    scan_for_cuts<Kind>(s, s.start, delim_, fits_page(s.start));
   }
   TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
     return next_piece(s, out);
@@ -278,11 +320,13 @@ struct token_state {
 // spaces (behind each delimiter, and where the walk starts), and every
 // delimiter is cut. With ' ' a token starts at each character that is not
 // a space behind a space, and is cut at the space behind its last
-// character. The masks are taken in the block's own places (bit i for its
-// byte i) while the carries run through them.
-TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim) noexcept {
-  const textscan_detail_block m = textscan_detail_block_stops(p, delim, textscan_detail_spaced, 0);
-  const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) % 64);
+// character. The masks are taken, and kept, in the block's own places (bit
+// i for its byte i) while the carries run through them; the first window
+// of a walk, where it is the 64 bytes from `p`, is a block of its own.
+TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim, bool first) noexcept {
+  const window_at w = window_of(p, textscan_detail_spaced, first);
+  const textscan_detail_block m = textscan_detail_block_stops(p, delim, w.kind, 0);
+  const unsigned skip = w.skip;
   const std::uint64_t nul = m.nul << skip;
   const std::uint64_t spaces = m.spaces << skip;
   // Every character from `p` to the NUL or the block's end that is not a
@@ -305,10 +349,10 @@ TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim) no
     cuts = delims;
     s.skipping = (delims >> 63) | static_cast<std::uint64_t>(behind < spaces);
   }
-  s.origin = p;
-  s.starts = (starts & ~nul) >> skip;
-  s.cuts = cuts >> skip;
-  s.nul = m.nul;
+  s.origin = reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(p) - skip);
+  s.starts = starts & ~nul;
+  s.cuts = cuts;
+  s.nul = nul;
 }
 
 class token_walk {
@@ -322,14 +366,14 @@ class token_walk {
 
   TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
     s = state{};
-    if (text_ != nullptr) scan_for_tokens(s, text_, delim_);
+    if (text_ != nullptr) scan_for_tokens(s, text_, delim_, true);
   }
   // The walk behind the token handed out last: behind its cut, passing
   // over spaces.
   TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
     s = state{};
     if (last_ || current_.data() == nullptr) return;
-    scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_);
+    scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_, true);
   }
   TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
     if (s.cuts == 0) return false;
@@ -348,7 +392,7 @@ class token_walk {
         s = state{};
         return false;
       }
-      scan_for_tokens(s, next_block(s.origin), delim_);
+      scan_for_tokens(s, s.origin + 64, delim_, false);
     }
     char *token = s.origin + lowest(s.starts);
     s.starts &= s.starts - 1;
@@ -359,7 +403,7 @@ class token_walk {
         last_ = true;
         return true;
       }
-      scan_for_tokens(s, next_block(s.origin), delim_);
+      scan_for_tokens(s, s.origin + 64, delim_, false);
     }
     char *end = s.origin + lowest(s.cuts);
     s.cuts &= s.cuts - 1;
@@ -398,12 +442,6 @@ struct pair_state {
   std::uint64_t escapes = 0;  // the '%' and '+' ahead in the window
   std::uint64_t nul = 0;      // the bit of the NUL, where the window holds it
 };
-
-// Whether the 64 bytes from `p` lie in one 4096-byte page, and so in the
-// page of `p`.
-inline bool fits_page(const char *p) noexcept {
-  return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - 64;
-}
 
 // The window at `p`, where a walk over `text` goes on. In the first 128
 // bytes of the text the windows are the 64 bytes from where the walk
