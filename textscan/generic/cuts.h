@@ -562,7 +562,7 @@ template <class V>
 TEXTSCAN_UNCHECKED_READS inline void cut_delims_every(const Window<V> &w, char *text,
                                                       typename V::reg delim) {
   for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
-    V::store(text + i * V::kWidth, V::select(V::eq(w.lane[i], delim), V::zero(), w.lane[i]));
+    V::store(text + i * V::kWidth, V::and_not(w.lane[i], V::eq(w.lane[i], delim)));
   }
 }
 
