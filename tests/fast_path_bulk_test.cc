@@ -305,10 +305,11 @@ TEST_P(Bulk, NextTokensOnLinesOfWholeWindows) {
 
 // Lines that end in the first two windows from their first character, the
 // ones cut without the walk: stops planted at and around the edge of those
-// windows, counted from the line's start, quoted sections open across it
-// or never closed, a window without cuts, every byte a delimiter; each
-// line ends at every place from the first window's end to past the second
-// one's, and lies at every offset in a block.
+// windows, counted from the line's start (for next_tokens() its delimiter
+// ',' and spaces), a first window with one cut or none, quoted sections
+// open across it or never closed, a window without cuts, every byte a
+// delimiter; each line ends at every place from the first window's end to
+// past the second one's, and lies at every offset in a block.
 TEST_P(Bulk, LinesOfTwoWindowsAgreeWithTheWalk) {
   struct Line {
     const char *what;
@@ -319,6 +320,9 @@ TEST_P(Bulk, LinesOfTwoWindowsAgreeWithTheWalk) {
        {{0, ','}, {62, ','}, {63, ','}, {64, ','}, {65, ','}, {126, ','}}},
       {"cuts in the second window only", {{64, ','}, {70, ','}, {90, ','}}},
       {"cuts in the first window only", {{3, ','}, {20, ','}, {63, ','}}},
+      {"one cut in the first window, between spaces",
+       {{19, ' '}, {20, ','}, {21, ' '}, {22, ' '}, {64, ' '}, {90, ','}}},
+      {"one cut, at the first window's last byte", {{0, ' '}, {63, ','}, {64, ' '}}},
       {"a section from the first window into the second",
        {{10, ','}, {60, '"'}, {62, ','}, {64, ','}, {66, '"'}, {70, ','}}},
       {"a section opened at the first window's last byte, never closed",
@@ -329,7 +333,7 @@ TEST_P(Bulk, LinesOfTwoWindowsAgreeWithTheWalk) {
        {{9, ','}, {15, ','}, {31, ','}, {40, ','}, {52, ','}, {57, ','}, {73, ','}, {84, ','}}},
   };
   const BulkVariant &v = GetParam();
-  for (Kernel kernel : {Kernel::kSplit, Kernel::kUnquoted}) {
+  for (Kernel kernel : {Kernel::kSplit, Kernel::kUnquoted, Kernel::kTokens}) {
     for (const Line &line : lines) {
       for (std::size_t length = 60; length <= 132; ++length) {
         std::string text(length, 'x');

@@ -554,6 +554,18 @@ TEXTSCAN_UNCHECKED_READS inline void cut_spaces_every(const Window<V> &w, char *
   }
 }
 
+// The cuts of any other delimiter in the first window `w` of a line, at
+// `text`, wholly in front of its NUL: every delimiter in it, as
+// cut_every() makes them, from the registers the masks were made of and
+// whatever the number of cuts.
+template <class V>
+TEXTSCAN_UNCHECKED_READS inline void cut_delims_every(const Window<V> &w, char *text,
+                                                      typename V::reg delim) {
+  for (std::size_t i = 0; i < Window<V>::kLanes; ++i) {
+    V::store(text + i * V::kWidth, V::and_not(w.lane[i], V::eq(w.lane[i], delim)));
+  }
+}
+
 // Whether `starts` tokens, with the cuts of the masks `cuts` and `more`,
 // leave the walk of next_token() calls within `max`: the tokens at most
 // `max`, the cuts fewer. The n-th cut ends the n-th token, so there are no
@@ -604,7 +616,7 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline int cut_token_line(char *
   if (kSpaceDelim) {
     cut_spaces_every<V>(first, at);
   } else {
-    cut_token_stops<V, kSpaceDelim>(at, m, delim);
+    cut_delims_every<V>(first, at, delim);
   }
   cut_token_stops<V, kSpaceDelim>(behind, n, delim);
   *cursor = behind + n.nul;
