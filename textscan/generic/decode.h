@@ -49,7 +49,11 @@
 // A text that does not start with a '+' or '%' and ends in the 16 bytes at
 // its first character or at its first '+' or '%', in its page, takes none
 // of this: where V has a byte shuffle it is decoded in one 16-byte
-// register and written exactly (decode_text(), decode_in_register()).
+// register and written exactly (decode_text(), decode_in_register()); with
+// a 32-byte V, one that ends in its first register, in the two halves of
+// that register (decode_in_two_registers()). A text that starts with a '+'
+// or '%' and ends in its first 16 bytes is decoded in one register too, as
+// the first thing the loop does with its first window.
 //
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
 // over rules of its own (decode_compacting()).
@@ -60,6 +64,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "escapes.h"
 #include "generic/scans.h"
@@ -600,6 +605,14 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *write_decoded_last(
   return write_exactly(w, compacted_window(d, text & ~pair_digits));
 }
 
+// Two 16-byte registers decoded in place, as InRegister.
+template <class T>
+struct InTwoRegisters {
+  typename T::reg low, high;
+  std::uint32_t escape_starts;
+  bool ok;
+};
+
 // The characters of one 16-byte register decoded in place, and
 // the bits of the escapes that start in it; `ok` false where the rules leave
 // them to the byte loop.
@@ -820,6 +833,132 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_page_end(
   return Rules::rest(r + V::count16(carried), out.flush());
 }
 
+// Whether T has a byte shuffle (T::shuffle16), which compacting takes.
+template <class T, class = void>
+struct Shuffles : std::false_type {};
+template <class T>
+struct Shuffles<T, std::void_t<decltype(sizeof(&T::shuffle16))>> : std::true_type {};
+
+// Stores `kSize` bytes from `bytes` + `at`, where `at` is the bytes of `n`
+// above kSize's bit, at `w` + `at` where `n` has that bit and into
+// `scratch` where not.
+template <unsigned kSize>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void store_for_bit(char *w,
+                                                                          const char *bytes,
+                                                                          unsigned n,
+                                                                          char *scratch) {
+  const unsigned at = n & ~(2 * kSize - 1);
+  char *to = (n & kSize) != 0 ? w + at : scratch;
+  std::memcpy(to, bytes + at, kSize);
+}
+
+// Writes the first `n` bytes of `x`, fewer than 16, exactly at `w`, with
+// no branch on `n`: a store of 8, 4, 2 and 1 bytes for each bit of `n`,
+// each behind those of the higher bits, and those of the bits `n` lacks
+// into a scratch vector on the stack, each target chosen by a select.
+// Which sizes a short text's decoding writes is as hard to predict as its
+// escapes; the loop's last window, whose sizes repeat from one text to the
+// next, takes Output::flush().
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char *w,
+                                                                           typename N::reg x,
+                                                                           unsigned n) {
+  alignas(16) char bytes[16];
+  alignas(16) char scratch[16];
+  N::store(bytes, x);
+  store_for_bit<8>(w, bytes, n, scratch);
+  store_for_bit<4>(w, bytes, n, scratch);
+  store_for_bit<2>(w, bytes, n, scratch);
+  store_for_bit<1>(w, bytes, n, scratch);
+}
+
+// Writes the first `n` bytes of `low` and then `high`, fewer than 32, at
+// `w` exactly, as write_below_16() does, with a store of 16 bytes more for
+// that bit of `n`.
+template <class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_32(char *w,
+                                                                           typename N::reg low,
+                                                                           typename N::reg high,
+                                                                           unsigned n) {
+  alignas(16) char bytes[32];
+  alignas(16) char scratch[16];
+  N::store(bytes, low);
+  N::store(bytes + 16, high);
+  store_for_bit<16>(w, bytes, n, scratch);
+  store_for_bit<8>(w, bytes, n, scratch);
+  store_for_bit<4>(w, bytes, n, scratch);
+  store_for_bit<2>(w, bytes, n, scratch);
+  store_for_bit<1>(w, bytes, n, scratch);
+}
+
+// A text that ends in the 16-byte register `x`, loaded from its page: its
+// NUL at `length`, and a '+' or a '%' in front of it. Decoded in the
+// register and written exactly, with its NUL: the '+' turned into spaces
+// in place, or the escapes' values compacted with the characters between
+// them. Returns the decoded text's end, or nullptr, having written
+// nothing, where the rules leave the text to the byte loop (escapes that
+// overlap).
+template <class Rules, class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(char *text,
+                                                                                typename N::reg x,
+                                                                                unsigned length) {
+  const auto c = Rules::template constants<N>();
+  const unsigned chars = (1u << length) - 1;
+  if ((N::bits(N::eq(x, form_of(c).percent)) & chars) == 0) {
+    write_below_16<N>(text, spaced(x, form_of(c)), length);
+    return text + length;
+  }
+  const InRegister<N> d = Rules::last_in_register(x, length, 0, c);
+  if (!d.ok) return nullptr;
+  const unsigned escape_starts = d.escape_starts & chars;
+  const unsigned kept = chars & ~(escape_starts << 1 | escape_starts << 2);
+  const unsigned n = N::count16(kept);
+  write_below_16<N>(text, compact<N>(d.decoded, kept), n);
+  text[n] = '\0';
+  return text + n;
+}
+
+// Whether Rules decodes a text in two 16-byte registers
+// (last_in_two_registers()).
+template <class Rules, class T, class = void>
+struct InTwo : std::false_type {};
+template <class Rules, class T>
+struct InTwo<Rules, T,
+             std::void_t<decltype(Rules::template last_in_two_registers<T>(
+                 std::declval<typename T::reg>(), std::declval<typename T::reg>(), 0u,
+                 std::declval<const FormConstants<T> &>()))>> : std::true_type {};
+
+// A text of 16 to 31 characters, its NUL at `length`, in the 16-byte
+// registers `low` and `high`, loaded from its page, a '+' or a '%' in
+// front of its NUL: decoded in them and written exactly, as
+// decode_in_register() does. Returns the decoded text's end, or nullptr,
+// having written nothing, where the rules leave the text to the byte loop.
+template <class Rules, class N>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_two_registers(
+    char *text, typename N::reg low, typename N::reg high, unsigned length) {
+  const auto c = Rules::template constants<N>();
+  const std::uint32_t chars = (std::uint32_t{1} << length) - 1;
+  const std::uint32_t percents =
+      (N::bits(N::eq(low, form_of(c).percent)) | N::bits(N::eq(high, form_of(c).percent)) << 16) &
+      chars;
+  if (percents == 0) {
+    N::store(text, spaced(low, form_of(c)));
+    write_below_16<N>(text + 16, spaced(high, form_of(c)), length - 16);
+    return text + length;
+  }
+  const InTwoRegisters<N> d = Rules::last_in_two_registers(low, high, length, c);
+  if (!d.ok) return nullptr;
+  const std::uint32_t escape_starts = d.escape_starts & chars;
+  const std::uint32_t kept = chars & ~(escape_starts << 1 | escape_starts << 2);
+  const unsigned first = kept & 0xFFFFu, second = kept >> 16;
+  const unsigned n = N::count16(first);
+  const typename N::reg a = compact<N>(d.low, first), b = compact<N>(d.high, second);
+  const unsigned total = n + N::count16(second);
+  write_below_32<N>(text, N::or_(a, shift_up<N>(b, n)), last_to_front<N>(b, n), total);
+  text[total] = '\0';
+  return text + total;
+}
+
 // The compacting decoder's loop, for vector types with a byte shuffle
 // (V::shuffle16), over the rules of a decoding (FormRules below, and
 // StrictRules in generic/decode_strict.h), which say:
@@ -851,6 +990,17 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   if (end_before_next_page<V>(r) == nullptr) {
     const Window<V> window(r);
     if (const std::uint64_t nuls = window.equal(V::zero())) {
+      // A text of fewer than 16 characters, which begins with a '+' or a '%'
+      // (decode_text() sends it here at once), decoded in one 16-byte
+      // register and written exactly.
+      if constexpr (Shuffles<N>::value && InTwo<Rules, N>::value) {
+        const unsigned length = lowest(nuls);
+        char *decoded = nullptr;
+        if (length < 16) {
+          decoded = decode_in_register<Rules, N>(text, V::group16(window.lane[0], 0), length);
+        }
+        if (decoded != nullptr) return decoded;
+      }
       const auto c = Rules::template constants<V>();
       return decode_last<Rules>(r, window, window.equal(form_of(c).percent), lowest(nuls), 0, out,
                                 c);
@@ -1047,6 +1197,31 @@ struct FormRules {
     return {decoded, escape_starts, true};
   }
 
+  // The same for a text of 16 to 31 characters in two 16-byte registers,
+  // `low` and `high`: both decoded in place, the escapes that start in them
+  // as one mask of 32 bits; nothing (`ok` false) where its escapes overlap.
+  template <class T>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static InTwoRegisters<T> last_in_two_registers(
+      typename T::reg low, typename T::reg high, unsigned length, const FormConstants<T> &c) {
+    const std::uint32_t text = (std::uint32_t{1} << length) - 1;
+    const std::uint32_t percents =
+        (T::bits(T::eq(low, c.percent)) | T::bits(T::eq(high, c.percent)) << 16) & text;
+    if (escapes_overlap(percents)) return {low, high, 0, false};
+    const std::uint32_t escape_starts = percents & text >> 2;
+    const std::uint32_t truncated = percents & ~escape_starts;
+    const typename T::reg low_digits = hex_digits(low, c), high_digits = hex_digits(high, c);
+    typename T::reg a =
+        decode_in_place(low, pair_values<T>(low_digits, high_digits, c.high_nibble), c);
+    typename T::reg b =
+        decode_in_place(high, pair_values<T>(high_digits, T::zero(), c.high_nibble), c);
+    if (truncated != 0) {
+      const typename T::reg at = T::splat(static_cast<char>(lowest(truncated) - 1));
+      a = T::select(T::greater(T::load(kPlaces.at), at), low, a);
+      b = T::select(T::greater(T::load(kPlaces.at + 16), at), high, b);
+    }
+    return {a, b, escape_starts, true};
+  }
+
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
     return decode_rest_bytewise(r, w);
   }
@@ -1072,72 +1247,6 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_and_end(char *first) {
   return end;
 }
 
-// Whether T has a byte shuffle (T::shuffle16), which compacting takes.
-template <class T, class = void>
-struct Shuffles : std::false_type {};
-template <class T>
-struct Shuffles<T, std::void_t<decltype(sizeof(&T::shuffle16))>> : std::true_type {};
-
-// Stores `kSize` bytes from `bytes` + `at`, where `at` is the bytes of `n`
-// above kSize's bit, at `w` + `at` where `n` has that bit and into
-// `scratch` where not.
-template <unsigned kSize>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void store_for_bit(char *w,
-                                                                          const char *bytes,
-                                                                          unsigned n,
-                                                                          char *scratch) {
-  const unsigned at = n & ~(2 * kSize - 1);
-  char *to = (n & kSize) != 0 ? w + at : scratch;
-  std::memcpy(to, bytes + at, kSize);
-}
-
-// Writes the first `n` bytes of `x`, fewer than 16, exactly at `w`, with
-// no branch on `n`: a store of 8, 4, 2 and 1 bytes for each bit of `n`,
-// each behind those of the higher bits, and those of the bits `n` lacks
-// into a scratch vector on the stack, each target chosen by a select.
-// Which sizes a short text's decoding writes is as hard to predict as its
-// escapes; the loop's last window, whose sizes repeat from one text to the
-// next, takes Output::flush().
-template <class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline void write_below_16(char *w,
-                                                                           typename N::reg x,
-                                                                           unsigned n) {
-  alignas(16) char bytes[16];
-  alignas(16) char scratch[16];
-  N::store(bytes, x);
-  store_for_bit<8>(w, bytes, n, scratch);
-  store_for_bit<4>(w, bytes, n, scratch);
-  store_for_bit<2>(w, bytes, n, scratch);
-  store_for_bit<1>(w, bytes, n, scratch);
-}
-
-// A text that ends in the 16-byte register `x`, loaded from its page: its
-// NUL at `length`, and a '+' or a '%' in front of it. Decoded in the
-// register and written exactly, with its NUL: the '+' turned into spaces
-// in place, or the escapes' values compacted with the characters between
-// them. Returns the decoded text's end, or nullptr, having written
-// nothing, where the rules leave the text to the byte loop (escapes that
-// overlap).
-template <class Rules, class N>
-TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_register(char *text,
-                                                                                typename N::reg x,
-                                                                                unsigned length) {
-  const auto c = Rules::template constants<N>();
-  const unsigned chars = (1u << length) - 1;
-  if ((N::bits(N::eq(x, form_of(c).percent)) & chars) == 0) {
-    write_below_16<N>(text, spaced(x, form_of(c)), length);
-    return text + length;
-  }
-  const InRegister<N> d = Rules::last_in_register(x, length, 0, c);
-  if (!d.ok) return nullptr;
-  const unsigned escape_starts = d.escape_starts & chars;
-  const unsigned kept = chars & ~(escape_starts << 1 | escape_starts << 2);
-  const unsigned n = N::count16(kept);
-  write_below_16<N>(text, compact<N>(d.decoded, kept), n);
-  text[n] = '\0';
-  return text + n;
-}
-
 // Decodes a text that ends in its first V register `x`, loaded from its
 // page, its NUL bits `nuls`, from its first '+' or '%', `first`, and
 // returns the decoded text's end. Where V has a byte shuffle and the text
@@ -1158,6 +1267,8 @@ TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_in_first_register(char *
     } else if (end - static_cast<unsigned>(first - text) < 16 && fits_page(first, 16)) {
       decoded = decode_in_register<Rules, N>(first, N::load(first),
                                              end - static_cast<unsigned>(first - text));
+    } else if constexpr (V::kWidth == 32 && InTwo<Rules, N>::value) {
+      decoded = decode_in_two_registers<Rules, N>(text, V::group16(x, 0), V::group16(x, 1), end);
     }
     if (decoded != nullptr) return decoded;
   }
