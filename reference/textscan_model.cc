@@ -206,4 +206,25 @@ BlockStops block_stops(const char *p, char delim, int kind, bool quoted) {
   return out;
 }
 
+WindowCuts window_cuts(const char *p, char delim, bool sections, bool quoted) {
+  WindowCuts out;
+  // With '"' as the delimiter each quote cuts, and no section opens.
+  sections = sections && delim != '"';
+  bool inside = sections && quoted;
+  for (std::size_t i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] == '\0') {
+      out.end = bit;
+      return out;
+    }
+    if (sections && p[i] == '"') {
+      inside = !inside;
+    } else if (p[i] == delim && !inside) {
+      out.stops |= bit;
+    }
+  }
+  out.end = inside ? ~std::uint64_t{0} : 0;
+  return out;
+}
+
 }  // namespace textscan_model

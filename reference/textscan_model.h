@@ -45,6 +45,16 @@ struct BlockStops {
 };
 BlockStops block_stops(const char *p, char delim, int kind, bool quoted);
 
+// The cuts of the ranges' window scan (textscan_detail_window_cuts() of
+// textscan.hpp): bit i of `stops` for p[i], the delimiters of the 64 bytes
+// from `p` up to the NUL (with `sections`, those outside quoted sections,
+// `quoted` true where `p` stands inside one); `end` the bit of the NUL
+// where they hold it, else all ones where they end inside a section.
+struct WindowCuts {
+  std::uint64_t stops = 0, end = 0;
+};
+WindowCuts window_cuts(const char *p, char delim, bool sections, bool quoted);
+
 }  // namespace textscan_model
 
 #endif  // TEXTSCAN_REFERENCE_TEXTSCAN_MODEL_H_

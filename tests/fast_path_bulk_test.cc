@@ -34,6 +34,7 @@ using textscan_test::kMaxSweepLength;
 using CutAll = int (*)(char *, char, char **, int) noexcept;
 using CutTokens = int (*)(char **, char, char **, int) noexcept;
 using BlockStops = textscan_detail_block (*)(const char *, char, int, std::uint64_t) noexcept;
+using WindowCuts = textscan_detail_cuts (*)(const char *, char, int, std::uint64_t) noexcept;
 
 struct BulkVariant {
   const char *name;
@@ -41,6 +42,7 @@ struct BulkVariant {
   CutAll cut_all_unquoted;
   CutTokens cut_tokens;
   BlockStops block_stops;
+  WindowCuts window_cuts;
   bool (*runs)();  // whether this processor can run the variant
 };
 
@@ -49,7 +51,7 @@ std::vector<BulkVariant> bulk_variants() {
   std::vector<BulkVariant> v;
   const auto add = [&v](const textscan_detail::Variant &x) {
     v.push_back({x.name, x.scans.cut_all, x.scans.cut_all_unquoted, x.scans.cut_tokens,
-                 x.scans.block_stops, x.usable});
+                 x.scans.block_stops, x.scans.window_cuts, x.usable});
   };
   add(textscan_detail::kDispatched);
   for (const textscan_detail::Variant &x : textscan_detail::kVariants) add(x);
@@ -545,6 +547,75 @@ TEST_P(Bulk, BlockStopsAgreeWithTheModel) {
                               round % 2 == 0));
           }
         }
+      }
+    }
+  }
+}
+
+// The window scan of pieces() and fields() against the model: every start
+// in a block, the bytes behind the NUL made of the bytes that matter, which
+// must count for nothing, both kinds with each quote state coming in, and
+// delimiters that are special ('"', '\0'). Then the 64 bytes from each
+// place of a page's last block: where they run on into the next page
+// (which the text reaches: the block of the start holds no NUL from it on,
+// or holds one, so that the next block must not count), and where that
+// page is inaccessible and the text ends in the last byte in front of it.
+TEST_P(Bulk, WindowCutsAgreeWithTheModel) {
+  const BulkVariant &v = GetParam();
+  std::mt19937 rng(65);
+  const char kBytes[] = {'a', ',', '"', '\0', '\xA5', ';', 'a', 'a', ' '};
+  const char kDelims[] = {',', '"', '\0', '\xA5', ' '};
+  auto check = [&](const char *p, char delim, bool sections, bool quoted) {
+    const int kind = sections ? textscan_detail_quoted : textscan_detail_plain;
+    const textscan_detail_cuts got = v.window_cuts(p, delim, kind, quoted ? ~std::uint64_t{0} : 0);
+    const textscan_model::WindowCuts want = textscan_model::window_cuts(p, delim, sections, quoted);
+    std::size_t read = 0;
+    while (read < 64 && p[read] != '\0') ++read;
+    const std::string what = "kind " + std::to_string(kind) + ", delimiter " +
+                             escaped(std::string(1, delim)) + ", quoted " +
+                             std::to_string(quoted) + ", at " +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(p) % 4096) +
+                             " in the page, window \"" + escaped(std::string(p, read)) + "\"";
+    EXPECT_EQ(got.stops, want.stops) << what;
+    EXPECT_EQ(got.end, want.end) << what;
+    return !::testing::Test::HasFailure();
+  };
+  auto fill = [&](char *b, std::size_t n, unsigned spread, bool nul) {
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = kBytes[rng() % spread == 0 ? 0 : rng() % sizeof kBytes];
+      if (!nul && b[i] == '\0') b[i] = '"';
+    }
+  };
+  alignas(64) char block[128];
+  for (int round = 0; round < 300; ++round) {
+    // Dense in the bytes that matter, or nearly plain, and in some rounds
+    // no NUL at all.
+    fill(block, sizeof block, round % 3 == 0 ? 3 : static_cast<unsigned>(sizeof kBytes),
+         round % 4 != 0);
+    for (unsigned at = 0; at < 64; ++at) {
+      for (char delim : kDelims) {
+        for (bool sections : {false, true}) {
+          for (bool quoted : {false, true}) {
+            if (quoted && !sections) continue;
+            ASSERT_TRUE(check(block + at, delim, sections, quoted));
+          }
+        }
+      }
+    }
+  }
+  FencedPages pages(2);
+  char *const edge = pages.begin() + 4096;
+  char *const last = pages.end() - 64;
+  for (int round = 0; round < 100; ++round) {
+    // Across the edge: no NUL in front of it in most rounds.
+    fill(edge - 64, 128, 3, round % 4 == 0);
+    // Before the inaccessible page: the text ends at its last byte.
+    fill(last, 64, static_cast<unsigned>(sizeof kBytes), true);
+    last[63] = '\0';
+    for (unsigned at = 0; at < 64; ++at) {
+      for (bool sections : {false, true}) {
+        ASSERT_TRUE(check(edge - 64 + at, ',', sections, round % 2 == 0));
+        ASSERT_TRUE(check(last + at, ',', sections, round % 2 == 0));
       }
     }
   }

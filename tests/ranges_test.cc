@@ -476,9 +476,10 @@ void WalkInLockstep(Range &&range, TextBuffer &buf, ModelWalk model, TextBuffer 
   EXPECT_TRUE(buf.fill_intact());
 }
 
-void ExpectLockstep(Walk walk, const std::string &text, char delim, std::size_t align, int way) {
-  TextBuffer buf(text, '\xA5', align);
-  TextBuffer model_buf(text, '\xA5', align);
+void ExpectLockstep(Walk walk, const std::string &text, char delim, std::size_t align, int way,
+                    std::size_t modulus = 64) {
+  TextBuffer buf(text, '\xA5', align, modulus);
+  TextBuffer model_buf(text, '\xA5', align, modulus);
   ModelWalk model(walk, model_buf, delim);
   switch (walk) {
     case Walk::kTokens:
@@ -633,6 +634,42 @@ TEST(Ranges, WalkInLockstepAcrossTheEdgesOfBlocks) {
           ExpectLockstep(walk, text, delim, align, way);
           if (::testing::Test::HasFailure()) return;
         }
+      }
+    }
+  }
+}
+
+// Where the 64 bytes that a walk looks at run on from one page into the
+// next, which the text reaches: a text that starts 1 to 200 bytes in front
+// of a page's end, so that the window that straddles the edge starts at
+// every place of the page's last block; pieces that end on either side of
+// the edge and across it, a delimiter as the page's last byte or the next
+// page's first, the NUL in the first bytes of the next page, and a quoted
+// section open across the edge (closed behind it, or never).
+TEST(Ranges, WalkInLockstepAcrossTheEdgeOfAPage) {
+  std::vector<std::string> texts;
+  std::string dense;
+  for (int i = 0; i < 150; ++i) dense += i % 11 == 0 ? "\"," : i % 4 == 0 ? "ab," : "a,";
+  texts.push_back(dense);
+  texts.push_back(std::string(300, 'x'));
+  texts.push_back(std::string(300, ','));
+  std::string sections;
+  for (int i = 0; i < 12; ++i) sections += "a,\"" + std::string(static_cast<std::size_t>(5 * i), ',') + "\",";
+  texts.push_back(sections);
+  texts.push_back("a,\"" + std::string(250, ','));  // never closed
+  for (std::size_t before = 1; before <= 200; ++before) {
+    const std::size_t align = 4096 - before;
+    for (std::size_t t = 0; t < 2 * texts.size(); ++t) {
+      // Each text as it is, and ended 0 to 3 bytes behind the edge.
+      const std::string &whole = texts[t / 2];
+      const std::string text = t % 2 == 0 ? whole : whole.substr(0, before + before % 4);
+      for (Walk walk : {Walk::kTokens, Walk::kPieces, Walk::kFields}) {
+        const int way = static_cast<int>((before + t + static_cast<std::size_t>(walk)) % 3);
+        SCOPED_TRACE("walk " + std::to_string(static_cast<int>(walk)) + ", way " +
+                     std::to_string(way) + ", text \"" + text + "\", " + std::to_string(before) +
+                     " bytes in front of the page's end");
+        ExpectLockstep(walk, text, ',', align, way, 4096);
+        if (::testing::Test::HasFailure()) return;
       }
     }
   }

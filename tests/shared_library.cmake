@@ -8,8 +8,8 @@
 #         -DLIBRARY=<libtextscan.so> -P shared_library.cmake
 set(routines count_char form_decode form_decode_end form_decode_strict hex_pair_value next_token
   next_tokens split_all split_all_unquoted split_at split_at_unquoted
-  # The block scan of the ranges of textscan.hpp, which the header calls.
-  textscan_detail_block_stops)
+  # The block and window scans of the ranges of textscan.hpp, which the header calls.
+  textscan_detail_block_stops textscan_detail_window_cuts)
 
 function(run out)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE status)

@@ -21,11 +21,13 @@ class TextBuffer {
   // Fill bytes in front of the text, at least.
   static constexpr std::size_t kLead = 64;
 
-  // The text starts at an address that is `align` modulo 64.
-  explicit TextBuffer(std::string_view text, char fill = '\xA5', std::size_t align = 0)
-      : size_(text.size()), fill_(fill), bytes_(kLead + 63 + text.size() + 1 + kFill, fill) {
+  // The text starts at an address that is `align` modulo `modulus` (a
+  // power of two: 64 for a place in a block, 4096 for one in a page).
+  explicit TextBuffer(std::string_view text, char fill = '\xA5', std::size_t align = 0,
+                      std::size_t modulus = 64)
+      : size_(text.size()), fill_(fill), bytes_(kLead + modulus - 1 + text.size() + 1 + kFill, fill) {
     const auto at = reinterpret_cast<std::uintptr_t>(bytes_.data() + kLead);
-    lead_ = kLead + ((align - at) & 63u);
+    lead_ = kLead + ((align - at) & (modulus - 1));
     text.copy(bytes_.data() + lead_, size_);
     bytes_[lead_ + size_] = '\0';
     bytes_.resize(lead_ + size_ + 1 + kFill);

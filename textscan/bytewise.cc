@@ -165,4 +165,21 @@ textscan_detail_block block_stops_bytewise(const char *p, char delim, int flags,
   return m;
 }
 
+textscan_detail_cuts window_cuts_bytewise(const char *p, char delim, int kind,
+                                          std::uint64_t quoted) noexcept {
+  const bool by_quotes = kind == textscan_detail_quoted && delim != '"';
+  bool inside = by_quotes && quoted != 0;
+  std::uint64_t stops = 0;
+  for (unsigned i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] == '\0') return {stops, bit};
+    if (p[i] == delim) {
+      if (!inside) stops |= bit;
+    } else if (by_quotes && p[i] == '"') {
+      inside = !inside;
+    }
+  }
+  return {stops, inside ? ~std::uint64_t{0} : 0};
+}
+
 }  // namespace textscan_detail

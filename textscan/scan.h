@@ -89,6 +89,13 @@ textscan_detail_block block_stops(const char *p, char delim, int kind,
 textscan_detail_block block_stops_bytewise(const char *p, char delim, int kind,
                                            std::uint64_t quoted) noexcept;
 
+// The cuts of the 64 bytes from `p` that pieces() and fields() walk, as
+// textscan_detail_window_cuts() gives them (textscan.hpp says what they
+// hold), which hands its call on. It writes nothing.
+textscan_detail_cuts window_cuts(const char *p, char delim, int kind, std::uint64_t quoted) noexcept;
+textscan_detail_cuts window_cuts_bytewise(const char *p, char delim, int kind,
+                                          std::uint64_t quoted) noexcept;
+
 // The scans of each vector variant: those of the build's instruction
 // sets, defined in x86/<variant>.cc and arm/neon.cc.
 #define TEXTSCAN_DECLARE_VARIANT(variant)                                                  \
@@ -101,7 +108,9 @@ textscan_detail_block block_stops_bytewise(const char *p, char delim, int kind,
   int cut_all_unquoted_##variant(char *text, char delim, char **pieces, int max) noexcept; \
   int cut_tokens_##variant(char **cursor, char delim, char **tokens, int max) noexcept;    \
   textscan_detail_block block_stops_##variant(const char *p, char delim, int kind,         \
-                                              std::uint64_t quoted) noexcept;
+                                              std::uint64_t quoted) noexcept;              \
+  textscan_detail_cuts window_cuts_##variant(const char *p, char delim, int kind,          \
+                                             std::uint64_t quoted) noexcept;
 #ifdef TEXTSCAN_SSE2
 TEXTSCAN_DECLARE_VARIANT(sse2)
 #endif

@@ -101,6 +101,7 @@ TEXTSCAN_RESOLVER(cut_all)
 TEXTSCAN_RESOLVER(cut_all_unquoted)
 TEXTSCAN_RESOLVER(cut_tokens)
 TEXTSCAN_RESOLVER(block_stops)
+TEXTSCAN_RESOLVER(window_cuts)
 }
 #undef TEXTSCAN_RESOLVER
 
@@ -123,6 +124,9 @@ int cut_tokens(char **cursor, char delim, char **tokens, int max) noexcept
 textscan_detail_block block_stops(const char *p, char delim, int kind,
                                   std::uint64_t quoted) noexcept
     __attribute__((ifunc("textscan_resolve_block_stops")));
+textscan_detail_cuts window_cuts(const char *p, char delim, int kind,
+                                 std::uint64_t quoted) noexcept
+    __attribute__((ifunc("textscan_resolve_window_cuts")));
 
 #else
 
@@ -155,6 +159,10 @@ TEXTSCAN_UNCHECKED_READS int cut_tokens(char **cursor, char delim, char **tokens
 TEXTSCAN_UNCHECKED_READS textscan_detail_block block_stops(const char *p, char delim, int kind,
                                                            std::uint64_t quoted) noexcept {
   return call_first_usable<&Scans::block_stops>(p, delim, kind, quoted);
+}
+TEXTSCAN_UNCHECKED_READS textscan_detail_cuts window_cuts(const char *p, char delim, int kind,
+                                                          std::uint64_t quoted) noexcept {
+  return call_first_usable<&Scans::window_cuts>(p, delim, kind, quoted);
 }
 
 #endif

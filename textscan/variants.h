@@ -34,6 +34,8 @@ struct Scans {
   int (*cut_tokens)(char **cursor, char delim, char **tokens, int max) noexcept;
   textscan_detail_block (*block_stops)(const char *p, char delim, int kind,
                                        std::uint64_t quoted) noexcept;
+  textscan_detail_cuts (*window_cuts)(const char *p, char delim, int kind,
+                                      std::uint64_t quoted) noexcept;
 };
 
 struct Variant {
@@ -52,7 +54,8 @@ constexpr bool every_processor() noexcept { return true; }
   {                                                                                     \
     find_either_##variant, count_to_end_##variant, cut_unquoted_##variant,              \
         decode_in_place_##variant, decode_in_place_strict_##variant, cut_all_##variant, \
-        cut_all_unquoted_##variant, cut_tokens_##variant, block_stops_##variant         \
+        cut_all_unquoted_##variant, cut_tokens_##variant, block_stops_##variant,        \
+        window_cuts_##variant                                                           \
   }
 
 inline constexpr Variant kVariants[] = {
@@ -81,7 +84,7 @@ inline constexpr Variant kDispatched = {
     "picked",
     every_processor,
     {find_either, count_to_end, cut_unquoted, decode_in_place, decode_in_place_strict, cut_all,
-     cut_all_unquoted, cut_tokens, block_stops}};
+     cut_all_unquoted, cut_tokens, block_stops, window_cuts}};
 
 }  // namespace textscan_detail
 

@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DNM=<nm> -DPLUGIN=<plugin.so> -P plugin_exports.cmake
 set(routines next_token split_at split_at_unquoted count_char hex_pair_value form_decode
   form_decode_end form_decode_strict split_all split_all_unquoted next_tokens
-  textscan_detail_block_stops)
+  textscan_detail_block_stops textscan_detail_window_cuts)
 execute_process(COMMAND "${NM}" -D --defined-only "${PLUGIN}"
   OUTPUT_VARIABLE symbols ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status STREQUAL "0")

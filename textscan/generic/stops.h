@@ -122,6 +122,59 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_block blo
           static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63)};
 }
 
+// The window scan of pieces() and fields(): the cuts of the 64 bytes from
+// `p`, which come back in two registers. Where the 64 bytes run into the
+// next page they are the aligned block that holds `p`, from `p` on, and,
+// where the text goes on behind that block, the block behind it, which
+// lies in the next page that the text reaches. A walk reads the block of
+// `p` only there, once in a page: the bytes in front of `p` in it may just
+// have been cut, and a load that takes them in waits for those stores.
+template <class V, bool kQuoted>
+TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline textscan_detail_cuts window_cuts(
+    const char *p, char delim, std::uint64_t quoted) {
+  // With '"' as the delimiter every quote cuts, and no section opens.
+  const bool by_quotes = kQuoted && delim != '"';
+  const typename V::reg vd = V::splat(delim);
+  const typename V::reg vq = V::splat('"');
+  std::uint64_t nul, delims, quotes = 0;
+  if (fits_page(p, kBlock)) {
+    const Window<V> w(p);
+    nul = w.equal(V::zero());
+    delims = w.equal(vd);
+    if (by_quotes) quotes = w.equal(vq);
+  } else {
+    const unsigned skip = offset_in_block(p);
+    const Window<V> a(block_of(p));
+    nul = a.equal(V::zero()) >> skip;
+    delims = a.equal(vd) >> skip;
+    if (by_quotes) quotes = a.equal(vq) >> skip;
+    if (nul == 0) {
+      // The 64 bytes from `p` straddle two pages, so `p` is not the
+      // block's first byte and the shift is 1 to 63.
+      const Window<V> b(block_of(p) + kBlock);
+      nul |= b.equal(V::zero()) << (64 - skip);
+      delims |= b.equal(vd) << (64 - skip);
+      if (by_quotes) quotes |= b.equal(vq) << (64 - skip);
+    }
+  }
+  // '\0' is no delimiter: its bits are the NUL's.
+  if (delim == '\0') delims = 0;
+  std::uint64_t end = 0;
+  if (nul != 0) {
+    const unsigned at = lowest(nul);
+    delims = bits_up_to(delims, at);
+    quotes = bits_up_to(quotes, at);
+    end = std::uint64_t{1} << at;
+  }
+  if (!by_quotes) return {delims, end};
+  // Bit i: whether p[i] stands inside a section; bit 63 tells how the
+  // window ends (behind a NUL nothing changes).
+  std::uint64_t inside = quoted;
+  if (quotes != 0) inside ^= V::prefix_xor(quotes);
+  if (nul == 0) end = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  return {delims & ~inside, end};
+}
+
 }  // namespace
 }  // namespace textscan_detail
 

@@ -51,6 +51,11 @@
   TEXTSCAN_UNCHECKED_READS textscan_detail_block block_stops_##suffix(                           \
       const char *p, char delim, int kind, std::uint64_t quoted) noexcept {                      \
     return block_stops<V>(p, delim, kind, quoted);                                               \
+  }                                                                                              \
+  TEXTSCAN_UNCHECKED_READS textscan_detail_cuts window_cuts_##suffix(                            \
+      const char *p, char delim, int kind, std::uint64_t quoted) noexcept {                      \
+    return kind == textscan_detail_quoted ? window_cuts<V, true>(p, delim, quoted)              \
+                                          : window_cuts<V, false>(p, delim, quoted);             \
   }
 // clang-format on
 

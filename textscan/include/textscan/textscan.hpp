@@ -97,6 +97,21 @@ struct textscan_detail_block {
 };
 TEXTSCAN_API textscan_detail_block textscan_detail_block_stops(const char *p, char delim, int kind,
                                                                std::uint64_t quoted) TEXTSCAN_NOEXCEPT;
+// The window scan of pieces() and fields(), plain or quoted `kind`: the
+// 64 bytes from `p`, wherever they lie (where they run into the next page
+// it is read only while the text goes on into it), answered in two words
+// so that the answer comes back in registers. Bit i of `stops` stands for
+// p[i]: the cuts to make, the delimiters up to the first NUL (with
+// textscan_detail_quoted those outside the sections, `quoted` being all
+// ones where `p` stands inside one; with '"' as `delim` no section opens).
+// `end` is the bit of that NUL where the window holds it, else how the
+// window ends: all ones inside a section, else 0.
+struct textscan_detail_cuts {
+  std::uint64_t stops;
+  std::uint64_t end;
+};
+TEXTSCAN_API textscan_detail_cuts textscan_detail_window_cuts(const char *p, char delim, int kind,
+                                                              std::uint64_t quoted) TEXTSCAN_NOEXCEPT;
 }
 
 // What the walks do at a step, the step to the next block included, is
@@ -153,12 +168,6 @@ inline std::size_t lowest(std::uint64_t m) noexcept {
 #endif
 }
 
-// The first character of the aligned 64-byte block behind the one that
-// holds `p`.
-inline char *next_block(char *p) noexcept {
-  return p + (64 - static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p) % 64));
-}
-
 // Whether the 64 bytes from `p` lie in one 4096-byte page, and so in the
 // page of `p`.
 inline bool fits_page(const char *p) noexcept {
@@ -197,35 +206,30 @@ TEXTSCAN_HPP_INLINE window_at window_of(const char *p, int kind, bool first) noe
 // block scan returns.
 
 // A walk over split_at() or split_at_unquoted() cuts: the cuts still to
-// make in the block, bit i for the character at origin + i.
+// make in the window, bit i for the character at origin + i. The windows
+// are the 64 bytes from where the walk starts, then the 64 behind each, so
+// that none holds a byte that the walk has cut.
 struct split_state {
-  char *start = nullptr;     // where the next piece starts
-  char *origin = nullptr;    // null once the last piece is handed out
-  std::uint64_t stops = 0;   // the cuts ahead in the block
-  std::uint64_t nul = 0;     // the bit of the NUL, where the block holds it
-  std::uint64_t quoted = 0;  // all ones where the block ends inside a quoted section
+  char *start = nullptr;    // where the next piece starts
+  char *origin = nullptr;   // null once the last piece is handed out
+  std::uint64_t stops = 0;  // the cuts ahead in the window
+  std::uint64_t end = 0;    // the bit of the NUL, or how the window ends (all ones in a section)
 };
 
-// Where a walk starts (`wide`, where the 64 bytes from `p` lie in its page)
-// the window is the 64 bytes from `p`: a short text ends in it, and it
-// holds none of the bytes in front of `p`, which a walk may just have cut.
-// Where it holds no NUL the walk keeps the bits up to the end of the
-// aligned block of `p` (the quote state is the block's), and goes on with
-// the blocks behind it, as from the block.
+// Whether a window's `end` is the bit of its NUL (the other two answers
+// are 0 and all ones).
+inline bool ends_text(std::uint64_t end) noexcept { return end + 1 > 1; }
+
 template <int Kind>
-TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim, bool wide) noexcept {
-  const textscan_detail_block m = textscan_detail_block_stops(
-      p, delim, wide ? Kind | textscan_detail_ahead : Kind, s.quoted);
+TEXTSCAN_HPP_INLINE void scan_for_cuts(split_state &s, char *p, char delim,
+                                       std::uint64_t quoted) noexcept {
+  const textscan_detail_cuts m = textscan_detail_window_cuts(p, delim, Kind, quoted);
   s.origin = p;
-  s.stops = m.delims;
-  if (wide && m.nul == 0) {
-    s.stops &= ~std::uint64_t{0} >> (reinterpret_cast<std::uintptr_t>(p) % 64);
-  }
-  s.nul = m.nul;
-  if (Kind == textscan_detail_quoted) s.quoted = m.quoted;
+  s.stops = m.stops;
+  s.end = m.end;
 }
 
-// The next piece from the block, where a cut lies ahead in it.
+// The next piece from the window, where a cut lies ahead in it.
 TEXTSCAN_HPP_INLINE bool next_piece(split_state &s, std::string_view &out) noexcept {
   if (s.stops == 0) return false;
   char *end = s.origin + lowest(s.stops);
@@ -236,7 +240,7 @@ TEXTSCAN_HPP_INLINE bool next_piece(split_state &s, std::string_view &out) noexc
   return true;
 }
 
-// The next piece from the blocks behind, or the last piece, which ends at
+// The next piece from the windows behind, or the last piece, which ends at
 // the NUL; `last` is set where it is handed out. False where the last
 // piece has been handed out already.
 template <int Kind>
@@ -244,13 +248,14 @@ TEXTSCAN_HPP_INLINE bool next_piece_ahead(split_state &s, std::string_view &out,
                                           bool &last) noexcept {
   if (s.origin == nullptr) return false;
   for (;;) {
-    if (s.nul != 0) {
-      out = span(s.start, s.origin + lowest(s.nul));
+    if (ends_text(s.end)) {
+      out = span(s.start, s.origin + lowest(s.end));
       s = split_state{};
       last = true;
       return true;
     }
-    scan_for_cuts<Kind>(s, next_block(s.origin), delim, false);
+    // No NUL in the window: the text goes on behind it.
+    scan_for_cuts<Kind>(s, s.origin + 64, delim, s.end);
     if (next_piece(s, out)) return true;
   }
 }
@@ -272,14 +277,14 @@ class split_walk {
     s = state{};
     if (text_ == nullptr) return;
     s.start = text_;
-    scan_for_cuts<Kind>(s, text_, delim_, fits_page(text_));
+    scan_for_cuts<Kind>(s, text_, delim_, 0);
   }
   // The walk behind the piece handed out last.
   TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
     s = state{};
     if (last_ || current_.data() == nullptr) return;
     s.start = text_ + (current_.data() - text_) + current_.size() + 1;
-    scan_for_cuts<Kind>(s, s.start, delim_, fits_page(s.start));
+    scan_for_cuts<Kind>(s, s.start, delim_, 0);
   }
   TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
     return next_piece(s, out);
