@@ -195,15 +195,15 @@ TEXTSCAN_HPP_INLINE window_at window_of(const char *p, int kind, bool first) noe
   return {kind, offset};
 }
 
-// The walks below take the text a block at a time: one call of
-// textscan_detail_block_stops() gives the masks of the aligned 64-byte
-// block ahead, read without writing, and each step takes the next stop
-// from them and cuts there. So whenever a piece is handed out the text is
-// cut up to it, as the loop of single calls leaves it, and is as it was
-// behind it. A walk's state is a few words that an iterator keeps by
-// value, which a loop keeps in registers: everything a step does is
-// inlined, and the one address it hands a call is that of the masks the
-// block scan returns.
+// The walks below take the text 64 bytes at a time: one call of
+// textscan_detail_window_cuts() or textscan_detail_block_stops() gives
+// the masks of the window ahead, read without writing, and each step
+// takes the next stop from them and cuts there. So whenever a piece is
+// handed out the text is cut up to it, as the loop of single calls leaves
+// it, and is as it was behind it. A walk's state is a few words that an
+// iterator keeps by value, which a loop keeps in registers: everything a
+// step does is inlined, and the splits' window scan answers in registers
+// too (the block scan through the masks it returns).
 
 // A walk over split_at() or split_at_unquoted() cuts: the cuts still to
 // make in the window, bit i for the character at origin + i. The windows
