@@ -399,6 +399,35 @@ TEST_P(Decode, StopsAtTheLastByteBeforeAnInaccessiblePage) {
   }
 }
 
+// Short texts of plain characters with one '+', escape or broken escape
+// at each place, or none, and '%' or '+' filling the bytes behind the NUL:
+// the first look decides from what lies in front of the NUL alone, at the
+// edges of the 16- and 32-byte registers, at several offsets and at a
+// page's end.
+TEST_P(Decode, ShortTextsWithOneMarkAtEachPlace) {
+  const DecodeVariant &v = GetParam();
+  for (std::size_t length = 0; length <= 66; ++length) {
+    for (const char *mark : {"", "+", "%41", "%", "%4", "%%41"}) {
+      for (std::size_t at = 0; at + std::strlen(mark) <= length; ++at) {
+        std::string text(length, 'q');
+        text.replace(at, std::strlen(mark), mark);
+        for (std::size_t offset : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u}) {
+          for (char fill : {'%', '+'}) {
+            ASSERT_EQ(decode_differs(v, text, offset, fill), "")
+                << "\"" << text << "\", offset " << offset << ", fill " << fill;
+          }
+        }
+        GuardedBuffer buf(text + '\0');
+        std::string expected = text + '\0';
+        ASSERT_EQ(ends_differ(v, buf.data(), &expected[0]), "")
+            << "\"" << text << "\" at a page's end";
+        ASSERT_EQ(buf.bytes(), expected) << "\"" << text << "\" at a page's end";
+        if (*mark == '\0') break;
+      }
+    }
+  }
+}
+
 // Texts that start up to 80 bytes in front of a page boundary and go on
 // into the next page, so that windows and chunks meet the boundary at each
 // of their bytes, with the NUL before or behind it.

@@ -1291,14 +1291,19 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_text(char *t
   if (fits_page(text, V::kWidth)) {
     const reg x = V::load(text);
     const std::uint32_t nuls = V::bits(V::eq(x, V::zero()));
-    const std::uint32_t stops = V::bits(
-        V::eq(V::min(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), x), V::zero()));
-    if (stops != 0) {
-      first = text + lowest(stops);
-      if (((stops & (0 - stops)) & nuls) != 0) return first;
-      if (nuls == 0) return decode_and_end<decode>(first);
-      return decode_in_first_register<V, Rules, decode>(text, first, x, nuls);
+    if (nuls != 0) {
+      // The '+' and '%' in front of the NUL decide, their mask made from
+      // the load in one step: whether a short text holds anything to
+      // decode is as hard to predict as the text, and a branch that is
+      // missed costs the time its test waits for.
+      const std::uint32_t marks = V::bits(V::or_(V::eq(x, V::splat('%')), V::eq(x, V::splat('+'))));
+      const std::uint32_t front = marks & ((nuls & (0 - nuls)) - 1);
+      if (front == 0) return text + lowest(nuls);
+      return decode_in_first_register<V, Rules, decode>(text, text + lowest(front), x, nuls);
     }
+    const std::uint32_t stops =
+        V::bits(V::eq(V::min(V::xor_(x, V::splat('%')), V::xor_(x, V::splat('+'))), V::zero()));
+    if (stops != 0) return decode_and_end<decode>(text + lowest(stops));
     first = text + (find_either<V>(text + V::kWidth, '+', '%') - text);
   } else {
     first = first_to_decode<V>(text);
