@@ -452,6 +452,70 @@ TEST_P(Decode, CrossesAPageBoundaryAtEveryPlace) {
   }
 }
 
+// Texts whose NUL lies 60 to 132 characters behind where decoding starts
+// (a '+' or '%' behind 0, 1 or 31 plain characters): a window and the
+// characters behind it up to 64 more, one step for a decoder that takes
+// them so, across the edges of that step. Each shape puts `n` characters
+// behind the start, the last 64 of them in the window in front of the NUL
+// and the `n` - 64 in front of that window (`front`): an escape whose
+// digits fall into the window by one or two, or whose '%' is its first
+// character; escapes only, so that the decoded text is a third as long;
+// no escape at all, so that nothing shrinks; an escape or a kept '%' in
+// the last characters; random text. At every offset of a 64-byte block,
+// with needles around the text, and with the text placed so that the 128
+// bytes from the start end at an inaccessible page, or a byte before or
+// behind it.
+TEST_P(Decode, TextsOfOneWindowAndUpTo64CharactersMore) {
+  const DecodeVariant &v = GetParam();
+  std::mt19937 rng(10);
+  auto plain = [](std::size_t n) { return '+' + std::string(n - 1, 'a'); };
+  auto with_at = [&](std::size_t n, std::size_t at, const char *what) {
+    std::string s = plain(n);
+    if (at > 0 && at < n) s.replace(at, std::string(what).size(), what);
+    s.resize(n);
+    return s;
+  };
+  for (std::size_t n = 60; n <= 132; ++n) {
+    const std::size_t front = n > 64 ? n - 64 : 0;
+    std::string escapes;
+    while (escapes.size() < n) escapes += "%4f";
+    escapes.resize(n);
+    const std::string shapes[] = {
+        with_at(n, front - 2, "%4F"),  with_at(n, front - 1, "%4F"),
+        with_at(n, front, "%4F"),      with_at(n, front - 1, "%4z"),
+        with_at(n, front - 2, "%%41"), escapes,
+        "+a" + escapes.substr(2),      plain(n),
+        with_at(n, n - 3, "%41"),      with_at(n, n - 2, "%4"),
+        with_at(n, n - 1, "%"),        with_at(n, n - 4, "%%41"),
+        '%' + random_form(rng, n - 1), '+' + random_form(rng, n - 1),
+    };
+    for (const std::string &shape : shapes) {
+      for (std::size_t prefix : {0u, 1u, 31u}) {
+        const std::string text = std::string(prefix, 'p') + shape;
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+          ASSERT_EQ(decode_differs(v, text, offset, '%'), "")
+              << "\"" << escaped(text) << "\", offset " << offset;
+        }
+        GuardedBuffer guarded(std::string(4096, 'x'));
+        for (int beside : {-1, 0, 1}) {
+          // The text's bytes, its NUL and `tail` bytes of fill end at the
+          // page: its start lies 128 + beside bytes in front of it.
+          const std::size_t bytes = text.size() + 1;
+          const long tail = 128 + static_cast<long>(prefix) + beside - static_cast<long>(bytes);
+          if (tail < 0) continue;
+          const textscan_test::Region region =
+              guarded.place(text + '\0', static_cast<std::size_t>(tail), '%');
+          std::string expected(region.data, region.size);
+          ASSERT_EQ(ends_differ(v, region.data + region.text, &expected[region.text]), "")
+              << "\"" << escaped(text) << "\", " << tail << " bytes before the page";
+          ASSERT_EQ(guarded.bytes(), expected)
+              << "\"" << escaped(text) << "\", " << tail << " bytes before the page";
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FastPath, Decode, ::testing::ValuesIn(decode_variants()),
                          variant_name<DecodeVariant>);
 

@@ -56,7 +56,10 @@
 // the first thing the loop does with its first window.
 //
 // The decoder by the web's rules (generic/decode_strict.h) runs the same loop
-// over rules of its own (decode_compacting()).
+// over rules of its own (decode_compacting()). A text it decodes whose NUL
+// lies 64 to 127 characters from where decoding starts takes no loop: its
+// first window holds no NUL, the 64 characters behind it do, and the text
+// is decoded in one step (StrictRules::two_windows()).
 #ifndef TEXTSCAN_GENERIC_DECODE_H_
 #define TEXTSCAN_GENERIC_DECODE_H_
 
@@ -959,6 +962,14 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_two_regis
   return text + total;
 }
 
+// Whether Rules decodes a text whose NUL lies 64 to 127 characters from
+// its start in one step (two_windows()), where V has a byte shuffle.
+template <class Rules, class V, class = void>
+struct TwoWindows : std::false_type {};
+template <class Rules, class V>
+struct TwoWindows<Rules, V, std::void_t<decltype(Rules::template two_windows<V>(nullptr, 0u))>>
+    : Shuffles<typename V::Narrow> {};
+
 // The compacting decoder's loop, for vector types with a byte shuffle
 // (V::shuffle16), over the rules of a decoding (FormRules below, and
 // StrictRules in generic/decode_strict.h), which say:
@@ -977,14 +988,18 @@ TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS inline char *decode_in_two_regis
 //   in a window (and written) and in one 16-byte register (decoded in
 //   place), which return nullptr and nothing, having written nothing,
 //   where the byte loop must take them;
-// - rest(): that byte loop, to the NUL.
+// - rest(): that byte loop, to the NUL;
+// - two_windows(), where the rules have it (TwoWindows): a text whose NUL
+//   lies 64 to 127 characters from its start decoded and ended in one
+//   step, with no loop.
 template <class Rules, class V>
 TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   using N = typename V::Narrow;
   const char *r = text;
   alignas(16) char scratch[16];
   Output<N> out{text, {N::zero(), 0}, scratch};
-  unsigned carried = 0;  // digits at r of an escape in front of it
+  unsigned carried = 0;    // digits at r of an escape in front of it
+  const char *looked = r;  // the text in front of it holds no NUL (two_windows())
   // A text that ends in its first window takes the constants where they
   // are used; a longer text holds them in registers.
   if (end_before_next_page<V>(r) == nullptr) {
@@ -1004,6 +1019,17 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
       const auto c = Rules::template constants<V>();
       return decode_last<Rules>(r, window, window.equal(form_of(c).percent), lowest(nuls), 0, out,
                                 c);
+    }
+    // A text whose NUL lies in the 64 characters behind its first window
+    // takes no loop either; a longer one has the 128 characters looked at.
+    if constexpr (TwoWindows<Rules, V>::value) {
+      if (fits_page(r, 2 * kBlock)) {
+        const Window<V> behind(r + kBlock);
+        if (behind.holds_nul())
+          return Rules::template two_windows<V>(
+              text, static_cast<unsigned>(kBlock) + lowest(behind.equal(V::zero())));
+        looked = r + 2 * kBlock;
+      }
     }
   }
   // The steps of 16 bytes take the constants' first 16 bytes where they
@@ -1030,7 +1056,7 @@ TEXTSCAN_UNCHECKED_READS char *decode_compacting(char *text) {
   // that ends there needs no look for the NUL or the page's end. The test
   // for the stores into the text looks at the 64 characters behind the
   // window, so the next window (62 on) ends there.
-  const char *clear = r;
+  const char *clear = looked > r ? looked : r;
   for (;;) {
     const bool seen = clear - r >= static_cast<std::ptrdiff_t>(kBlock);
     if (!seen) {

@@ -213,6 +213,91 @@ TEXTSCAN_UNCHECKED_READS char *decode_form_strict_runs(char *text) {
   return decode_rest_strict_bytewise(r, w);
 }
 
+// A text whose NUL lies 64 to 127 characters from its start, the 128 bytes
+// at `text` in its page, decoded with no loop and written straight into
+// the text; returns the decoded text's end. The 64 characters in front of
+// the NUL are one window, behind which no digits follow; the characters in
+// front of that window are decoded a lane of V at a time, each lane with
+// the digits of the lane behind it, and the digits of an escape among them
+// that lie in the window are left out of it. Every load lies in the 128
+// bytes. Every store ends within the text: each 16 bytes are stored at or
+// in front of the first character they come from, and at or in front of
+// the window's start, which lies 64 characters in front of the NUL. The
+// window's last 16 kept bytes are merged into the 16 bytes at their place,
+// loaded before any store; every other store starts at or in front of that
+// place, and the window's first 48 characters keep at least 16 bytes, which
+// cover what the stores in front of the window put behind their own. So
+// each byte a store puts behind its own is written over or gets its old
+// value back, and nothing behind the decoded text's NUL changes.
+template <class V>
+TEXTSCAN_NOINLINE TEXTSCAN_UNCHECKED_READS char *decode_strict_two_windows(char *text,
+                                                                           unsigned length) {
+  using N = typename V::Narrow;
+  using reg = typename V::reg;
+  constexpr unsigned kWidth = V::kWidth;
+  constexpr std::size_t kLanes = Window<V>::kLanes;
+  const StrictConstants<V> c = strict_constants<V>();
+  const unsigned front = length - static_cast<unsigned>(kBlock);
+  // The window in front of the NUL: behind it no digits.
+  const Window<V> window(text + front);
+  StrictDigits<V> digits[kLanes + 1];
+  for (std::size_t i = 0; i < kLanes; ++i) digits[i] = strict_digits(window.lane[i], c);
+  digits[kLanes] = {V::zero(), V::eq(V::zero(), V::zero())};
+  InPlace<V> last;
+  last.escape_starts = 0;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    reg escapes;
+    last.bytes[i] = decode_strict(window.lane[i], digits[i], digits[i + 1], escapes, c);
+    last.escape_starts |= std::uint64_t{V::bits(escapes)} << (i * kWidth);
+  }
+  // The characters in front of the window, a lane of V at a time, each
+  // with the digits of the lane behind it.
+  const unsigned lanes = (front + kWidth - 1) / kWidth;
+  reg bytes[kLanes];
+  std::uint64_t starts = 0;
+  StrictDigits<V> here = strict_digits(V::load(text), c);
+  for (unsigned i = 0; i < lanes; ++i) {
+    const StrictDigits<V> next = strict_digits(V::load(text + (i + 1) * kWidth), c);
+    reg escapes;
+    bytes[i] = decode_strict(V::load(text + i * kWidth), here, next, escapes, c);
+    starts |= std::uint64_t{V::bits(escapes)} << (i * kWidth);
+    here = next;
+  }
+  const std::uint64_t chars = bits_from_to(0, front);
+  starts &= chars;
+  const std::uint64_t pairs = starts << 1 | starts << 2;
+  const std::uint64_t kept = chars & ~pairs;
+  // The digits in the window of an escape in front of it.
+  const auto carried =
+      static_cast<unsigned>((pairs >> front & 1) | ((starts << 1) >> front & 1) << 1);
+  const Decoded<N> decoded =
+      compacted_window(last, ~(last.escape_starts << 1 | last.escape_starts << 2 | carried));
+  const auto in_front = static_cast<unsigned>(V::popcount(kept));
+  const unsigned last_at = decoded.count[0] + decoded.count[1] + decoded.count[2];
+  char *const place = text + in_front + last_at;
+  const typename N::reg old = N::load(place);
+  const typename N::reg merged =
+      N::select(N::load(reinterpret_cast<const char *>(kFirstBytes) + 16 - decoded.count[3]),
+                decoded.bytes[3], old);
+  char *w = text;
+  for (unsigned i = 0; i < lanes; ++i) {
+    const auto lane_kept = static_cast<std::uint32_t>(kept >> (i * kWidth));
+    const reg compacted = compact<V>(bytes[i], lane_kept);
+    for (unsigned g = 0; g < kWidth / 16; ++g) {
+      N::store(w, V::group16(compacted, g));
+      w += V::count16(lane_kept >> (16 * g) & 0xFFFFu);
+    }
+  }
+  for (unsigned i = 0; i < 3; ++i) {
+    N::store(w, decoded.bytes[i]);
+    w += decoded.count[i];
+  }
+  N::store(place, merged);
+  char *const end = place + decoded.count[3];
+  *end = '\0';
+  return end;
+}
+
 // The rules of the web's decoding for the compacting decoder's loop
 // (decode_compacting()): a '%' starts an escape where two digits follow
 // it, so no escapes overlap, and the NUL, no digit, ends the escapes in
@@ -274,6 +359,13 @@ struct StrictRules {
 
   TEXTSCAN_UNCHECKED_READS static char *rest(const char *r, char *w) {
     return decode_rest_strict_bytewise(r, w);
+  }
+
+  // A text whose NUL lies 64 to 127 characters from its start.
+  template <class V>
+  TEXTSCAN_ALWAYS_INLINE TEXTSCAN_UNCHECKED_READS static char *two_windows(char *text,
+                                                                           unsigned length) {
+    return decode_strict_two_windows<V>(text, length);
   }
 };
 
