@@ -707,6 +707,51 @@ TEST(Ranges, AWalkStoppedAtAnyPieceLeavesTheRestAsItWas) {
   }
 }
 
+// The token walk scans the window behind the one it stands in as it steps
+// into that one: a walk left by `break` at any token, of texts of one to
+// three windows at every start in a block, leaves the windows behind as
+// they were, the tokens cut there included, whether the token it stopped
+// at ends in front of a window's edge, at it, or across it.
+TEST(Ranges, ATokenWalkStoppedAnywhereLeavesTheWindowsBehindAsTheyWere) {
+  std::vector<std::string> texts;
+  std::string shorts;
+  for (int i = 0; shorts.size() < 150; ++i) {
+    shorts.append(static_cast<std::size_t>(i % 3), ' ');
+    shorts.append(static_cast<std::size_t>(1 + i % 5), 'a');
+    shorts += ',';
+  }
+  texts.push_back(shorts);
+  texts.push_back(shorts.substr(0, 64));
+  texts.push_back(shorts.substr(0, 65));
+  texts.push_back(shorts.substr(0, 128) + "   ");
+  texts.push_back(std::string(63, 'x') + ", y," + std::string(62, ' ') + "z, w");
+  for (const std::string &text : texts) {
+    for (char delim : {',', ' '}) {
+      const std::size_t count = ModelTokens(text, delim).size();
+      for (std::size_t align = 0; align < 64; ++align) {
+        for (std::size_t stop = 0; stop < count; ++stop) {
+          SCOPED_TRACE("text \"" + text + "\", delimiter '" + delim + "', alignment " +
+                       std::to_string(align) + ", stopped after " + std::to_string(stop) +
+                       " tokens");
+          TextBuffer buf(text, '\xA5', align);
+          TextBuffer model_buf(text, '\xA5', align);
+          ModelWalk model(Walk::kTokens, model_buf, delim);
+          Places expected;
+          std::size_t taken = 0;
+          for (std::string_view token : textscan::tokens(buf.data(), delim)) {
+            ASSERT_TRUE(model.step(expected));
+            EXPECT_EQ(PlacesOf(token, buf), expected);
+            if (taken++ == stop) break;
+          }
+          EXPECT_EQ(escaped(buf.text()), escaped(model_buf.text()));
+          EXPECT_TRUE(buf.fill_intact());
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // Texts whose NUL is the last byte before an inaccessible page, and texts
 // that start at the first byte behind one: a block scan that read past the
 // block that holds its text faults.

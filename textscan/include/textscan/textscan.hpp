@@ -304,19 +304,29 @@ class split_walk {
   value_type current_{};  // the piece handed out last
 };
 
-// A walk over next_token() calls: where tokens start and where they are
-// cut, bit i for the character at origin + i. The n-th cut ends the n-th
-// token, and a step takes the start and the cut of one token, so where the
-// block holds a cut still to make, it holds its token's start too.
-struct token_state {
-  char *origin = nullptr;      // null once the walk has no more tokens
-  std::uint64_t starts = 0;    // the tokens' starts ahead in the block
-  std::uint64_t cuts = 0;      // the cuts ahead in the block
-  std::uint64_t nul = 0;       // the bit of the NUL, where the block holds it
-  std::uint64_t skipping = 1;  // whether the next block's first character is reached passing over spaces
+// One window of a token walk: where tokens start and where they are cut,
+// bit i for the character at origin + i, and the bit of the NUL, where the
+// window holds it. The n-th cut ends the n-th token, and a step takes the
+// start and the cut of one token, so where the window holds a cut still to
+// make, it holds its token's start too.
+struct token_window {
+  char *origin = nullptr;    // null where there is no window
+  std::uint64_t starts = 0;  // the tokens' starts ahead in the window
+  std::uint64_t cuts = 0;    // the cuts ahead in the window
+  std::uint64_t nul = 0;     // the bit of the NUL, where the window holds it
 };
 
-// The starts and cuts of the block at `p`, from the masks of its
+// A walk over next_token() calls: the window it stands in and, where that
+// holds no NUL, the window behind it, scanned as the walk enters the one
+// in front. So the scan of a window is under way while the walk hands out
+// the tokens in front of it, and a step into it finds its masks ready.
+struct token_state {
+  token_window at;             // origin null once the walk has no more tokens
+  token_window behind;         // the window behind `at`, where the text goes on into it
+  std::uint64_t skipping = 1;  // whether the first character behind the windows is reached passing over spaces
+};
+
+// The starts and cuts of the window at `p`, from the masks of its
 // delimiters and spaces. Each next_token() call passes over spaces; the
 // first other character starts a token, unless it is the NUL; the token
 // ends at the first delimiter or NUL, and a delimiter there is cut. With
@@ -328,7 +338,10 @@ struct token_state {
 // character. The masks are taken, and kept, in the block's own places (bit
 // i for its byte i) while the carries run through them; the first window
 // of a walk, where it is the 64 bytes from `p`, is a block of its own.
-TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim, bool first) noexcept {
+// `skipping`, whether the window's first character is reached passing over
+// spaces, is set to whether the next window's is.
+TEXTSCAN_HPP_INLINE token_window window_tokens(char *p, char delim, bool first,
+                                               std::uint64_t &skipping) noexcept {
   const window_at w = window_of(p, textscan_detail_spaced, first);
   const textscan_detail_block m = textscan_detail_block_stops(p, delim, w.kind, 0);
   const unsigned skip = w.skip;
@@ -337,12 +350,12 @@ TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim, bo
   // Every character from `p` to the NUL or the block's end that is not a
   // space, the NUL among them.
   const std::uint64_t others = ~spaces & (~std::uint64_t{0} << skip) & ((nul << 1) - 1);
-  const std::uint64_t entry = s.skipping << skip;
+  const std::uint64_t entry = skipping << skip;
   std::uint64_t starts, cuts;
   if (delim == ' ') {
     starts = others & ((spaces << 1) | entry);
     cuts = spaces & ((others << 1) | (entry ^ (std::uint64_t{1} << skip)));
-    s.skipping = spaces >> 63;
+    skipping = spaces >> 63;
   } else {
     // A place where the walk starts to pass over spaces that is a space
     // itself begins a run of them, which an addition carries through to
@@ -352,12 +365,32 @@ TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim, bo
     const std::uint64_t behind = spaces + (passing & spaces);
     starts = (passing | behind) & others;
     cuts = delims;
-    s.skipping = (delims >> 63) | static_cast<std::uint64_t>(behind < spaces);
+    skipping = (delims >> 63) | static_cast<std::uint64_t>(behind < spaces);
   }
-  s.origin = reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(p) - skip);
-  s.starts = starts & ~nul;
-  s.cuts = cuts;
-  s.nul = nul;
+  return {reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(p) - skip), starts & ~nul,
+          cuts, nul};
+}
+
+// The window behind `w`, where the text goes on into it (`w` holds no
+// NUL); else none.
+TEXTSCAN_HPP_INLINE token_window window_behind(const token_window &w, char delim,
+                                               std::uint64_t &skipping) noexcept {
+  if (w.nul != 0) return token_window{};
+  return window_tokens(w.origin + 64, delim, false, skipping);
+}
+
+// The walk from `p`, where it starts or goes on: the window at `p` and the
+// one behind it.
+TEXTSCAN_HPP_INLINE void scan_for_tokens(token_state &s, char *p, char delim) noexcept {
+  s.at = window_tokens(p, delim, true, s.skipping);
+  s.behind = window_behind(s.at, delim, s.skipping);
+}
+
+// The step into the window behind, which is there (the walk's window holds
+// no NUL), and the scan of the one behind that.
+TEXTSCAN_HPP_INLINE void step_behind(token_state &s, char delim) noexcept {
+  s.at = s.behind;
+  s.behind = window_behind(s.at, delim, s.skipping);
 }
 
 class token_walk {
@@ -371,47 +404,48 @@ class token_walk {
 
   TEXTSCAN_HPP_INLINE void first(state &s) const noexcept {
     s = state{};
-    if (text_ != nullptr) scan_for_tokens(s, text_, delim_, true);
+    if (text_ != nullptr) scan_for_tokens(s, text_, delim_);
   }
   // The walk behind the token handed out last: behind its cut, passing
   // over spaces.
   TEXTSCAN_HPP_INLINE void resume(state &s) const noexcept {
     s = state{};
     if (last_ || current_.data() == nullptr) return;
-    scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_, true);
+    scan_for_tokens(s, text_ + (current_.data() - text_) + current_.size() + 1, delim_);
   }
   TEXTSCAN_HPP_INLINE static bool next(state &s, value_type &out) noexcept {
-    if (s.cuts == 0) return false;
-    char *token = s.origin + lowest(s.starts);
-    s.starts &= s.starts - 1;
-    char *end = s.origin + lowest(s.cuts);
-    s.cuts &= s.cuts - 1;
+    token_window &w = s.at;
+    if (w.cuts == 0) return false;
+    char *token = w.origin + lowest(w.starts);
+    w.starts &= w.starts - 1;
+    char *end = w.origin + lowest(w.cuts);
+    w.cuts &= w.cuts - 1;
     *end = '\0';
     out = span(token, end);
     return true;
   }
   TEXTSCAN_HPP_INLINE bool ahead(state &s, value_type &out) noexcept {
-    if (s.origin == nullptr) return false;
-    while (s.starts == 0) {
-      if (s.nul != 0) {  // only spaces are left
+    if (s.at.origin == nullptr) return false;
+    while (s.at.starts == 0) {
+      if (s.at.nul != 0) {  // only spaces are left
         s = state{};
         return false;
       }
-      scan_for_tokens(s, s.origin + 64, delim_, false);
+      step_behind(s, delim_);
     }
-    char *token = s.origin + lowest(s.starts);
-    s.starts &= s.starts - 1;
-    while (s.cuts == 0) {
-      if (s.nul != 0) {  // the last token, which ends at the NUL
-        out = span(token, s.origin + lowest(s.nul));
+    char *token = s.at.origin + lowest(s.at.starts);
+    s.at.starts &= s.at.starts - 1;
+    while (s.at.cuts == 0) {
+      if (s.at.nul != 0) {  // the last token, which ends at the NUL
+        out = span(token, s.at.origin + lowest(s.at.nul));
         s = state{};
         last_ = true;
         return true;
       }
-      scan_for_tokens(s, s.origin + 64, delim_, false);
+      step_behind(s, delim_);
     }
-    char *end = s.origin + lowest(s.cuts);
-    s.cuts &= s.cuts - 1;
+    char *end = s.at.origin + lowest(s.at.cuts);
+    s.at.cuts &= s.at.cuts - 1;
     *end = '\0';
     out = span(token, end);
     return true;
